@@ -1,0 +1,312 @@
+#include "startfrm.h"
+
+#include "form2.h"
+#include "form4.h"
+#include "identity.h"
+#include "platform/drive_list.h"
+#include "platform/error.h"
+#include "platform/file_list.h"
+#include "platform/folder_list.h"
+#include "platform/image_box.h"
+#include "platform/palette.h"
+#include "platform/system.h"
+#include "platform/twips.h"
+#include "viewer_settings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+
+namespace vistaro {
+
+using platform::TwipsRect;
+
+namespace {
+const QString FilePattern = QStringLiteral("*.bmp;*.wmf;*.ico");
+
+QFont sansSerif(double points, bool bold)
+{
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+template <class Control> Control* placed(Control* control, const char* name, TwipsRect geometry)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    platform::setTwipsGeometry(control, geometry);
+    return control;
+}
+
+constexpr std::array<float, 4> CellRowTops = {120, 1560, 3000, 4440};
+constexpr std::array<float, 4> NameBoxRowTops = {1260, 2700, 4140, 5640};
+} // namespace
+
+startfrm::startfrm()
+    : form2_([this] { return new Form2(*this); }), form4_([this] { return new Form4(*this); })
+{
+    setObjectName(QStringLiteral("startfrm"));
+    setFont(sansSerif(8.25, true));
+    setWindowIcon(QApplication::windowIcon());
+    composeMenu();
+    composeLists();
+    composeCells();
+    composeBoxes();
+    setDesignInnerSize(DesignInnerWidth, DesignInnerHeight);
+    connectHandlers();
+    setKeyPreview(true);
+}
+
+startfrm::~startfrm() = default;
+
+Form2& startfrm::form2() { return form2_.get(); }
+Form2* startfrm::form2IfExists() const { return form2_.ifExists(); }
+Form4& startfrm::form4() { return form4_.get(); }
+Form4* startfrm::form4IfExists() const { return form4_.ifExists(); }
+
+void startfrm::composeLists()
+{
+    Drive1 = placed(new platform::DriveList(client()), "Drive1", {120, 840, 1995, 315});
+    Dir1 = placed(new platform::FolderList(client()), "Dir1", {120, 1200, 1995, 1155});
+    File1 = placed(new platform::FileList(client()), "File1", {120, 2400, 1995, 3930});
+    File1->setPattern(FilePattern);
+    Label1 = placed(new QLabel(client()), "Label1", {2220, 6000, 7215, 315});
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label1->setAutoFillBackground(true);
+    Label1->setStyleSheet(QStringLiteral("QLabel { background: #FFFFFF; color: black; }"));
+    Label1->setFont(sansSerif(9.75, true));
+    Label1->setTextFormat(Qt::PlainText);
+    for (QWidget* w : std::initializer_list<QWidget*>{Drive1, Dir1, File1, Label1})
+        controls_.push_back({w, w == Drive1 ? ControlKind::FixedHeight : ControlKind::Proportional});
+}
+
+void startfrm::composeCells()
+{
+    for (int i = 0; i < CellCount; ++i) {
+        const int row = i / 5;
+        const int column = i % 5;
+        const float left = 2220.0f + 1440.0f * float(column);
+        open[i] = placed(new platform::ImageBox(client()), "open",
+                         {left, CellRowTops[row], 1455, row == 3 ? 1215.0f : 1155.0f});
+        open[i]->setProperty("index", i);
+        open[i]->setStretch(true);
+        open[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        open[i]->setLineWidth(1);
+        controls_.push_back({open[i], ControlKind::Proportional});
+    }
+    for (int i = 0; i < CellCount; ++i) {
+        const int row = i / 5;
+        const int column = i % 5;
+        filename[i] = placed(new QLineEdit(client()), "filename",
+                             {2220.0f + 1440.0f * float(column), NameBoxRowTops[row], 1455, 285});
+        filename[i]->setProperty("index", i);
+        filename[i]->setReadOnly(true);
+        filename[i]->setAlignment(i < 5 ? Qt::AlignRight : Qt::AlignLeft);
+        filename[i]->installEventFilter(this);
+        setNameBoxColor(i, platform::PaletteWhite);
+        controls_.push_back({filename[i], ControlKind::Proportional});
+    }
+}
+
+void startfrm::composeBoxes()
+{
+    Image1 = placed(new platform::ImageBox(client()), "Image1", {1800, 5820, 255, 255});
+    Image1->setStretch(true);
+    Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Picture1 = placed(new platform::PictureBox(client()), "Picture1", {780, 60, 540, 540});
+    const QIcon keys = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
+    Picture1->setPicture(platform::Picture::fromImage(keys.pixmap(32, 32).toImage()));
+    Picture1->setCursor(Qt::WhatsThisCursor);
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+    Picture1->setToolTip(QStringLiteral("Hot keys"));
+    Picture2 = placed(new platform::PictureBox(client()), "Picture2", {540, 2580, 1395, 1035});
+    Picture2->setVisible(false);
+    controls_.push_back({Image1, ControlKind::Proportional});
+    controls_.push_back({Picture1, ControlKind::Fixed});
+    controls_.push_back({Picture2, ControlKind::Fixed});
+
+    // Tab order: the three lists, the name boxes in index order, then the hot-key button.
+    QWidget* previous = Drive1;
+    for (QWidget* next : {static_cast<QWidget*>(Dir1), static_cast<QWidget*>(File1)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    for (QLineEdit* box : filename) {
+        setTabOrder(previous, box);
+        previous = box;
+    }
+    setTabOrder(previous, Picture1);
+}
+
+void startfrm::composeMenu()
+{
+    QMenuBar* bar = menuBar();
+    auto command = [&](const char* name, const QString& caption) {
+        QAction* action = bar->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        controls_.push_back({action, ControlKind::Skipped});
+        return action;
+    };
+    setup = command("setup", QStringLiteral("&Setup"));
+    loopits = command("loopits", QStringLiteral("&Loop"));
+    auto_ = command("auto", QStringLiteral("&Auto"));
+    autoloop = command("autoloop", QStringLiteral("Auto &Loop"));
+    for (QAction* hidden : {auto_, autoloop}) {
+        hidden->setVisible(false);
+        hidden->setEnabled(false);
+    }
+    reset = command("reset", QStringLiteral("&Reset"));
+    clear = command("clear", QStringLiteral("&Clear"));
+    printscreen = command("printscreen", QStringLiteral("&Print"));
+    rename = command("rename", QStringLiteral("Re&name"));
+    deleteit = command("deleteit", QStringLiteral("&Delete"));
+    help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("help"));
+    contents = help->addAction(QStringLiteral("Contents"));
+    contents->setObjectName(QStringLiteral("contents"));
+    line1 = help->addSeparator();
+    line1->setObjectName(QStringLiteral("line1"));
+    about = help->addAction(QStringLiteral("About"));
+    about->setObjectName(QStringLiteral("about"));
+    for (QAction* entry : {help->menuAction(), contents, line1, about})
+        controls_.push_back({entry, ControlKind::Skipped});
+    exit = command("exit", QStringLiteral("&Exit"));
+}
+
+void startfrm::setNameBoxColor(int i, int paletteIndex)
+{
+    const QColor colour = platform::paletteColor(paletteIndex);
+    filename[i]->setProperty("paletteIndex", paletteIndex);
+    filename[i]->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: black; }").arg(colour.name()));
+}
+
+int startfrm::nameBoxColor(int i) const { return filename[i]->property("paletteIndex").toInt(); }
+
+// Start-up: identity, layout proportions, the window shown maximised on the program's
+// folder, then the stored settings, each step under the settings failure rule.
+void startfrm::load()
+{
+    shell::SelectAppIdentity(shell::BrowserApplication);
+    setWindowTitle(shell::appIdentity().Title);
+    ControlRatios.assign(controls_.size(), ControlRatio{});
+    CaptureLayout();
+    centreOnScreen();
+    browserState().SelectedCell = 0;
+
+    const QString programFolder = platform::programFolder();
+    platform::attempt([&] { Drive1->setDrive(programFolder); });
+    platform::attempt([&] { Dir1->setPath(programFolder); });
+    platform::attempt([&] { showMaximized(); });
+    platform::attempt([] { shell::ResolveAppPaths(); });
+
+    runSettingsSteps();
+}
+
+void startfrm::runSettingsSteps()
+{
+    // Any failing step replaces the settings file with the default record, and start-up
+    // goes on with the next step.
+    auto step = [](auto&& body) {
+        try {
+            body();
+        } catch (const platform::Error&) {
+            platform::attempt([] { WriteDefaultSettings(); });
+        }
+    };
+    ViewerSettings& settings = viewerSettings();
+    BrowserState& state = browserState();
+    step([] { ReadSettingsRecord(); });
+    step([&] { Drive1->setDrive(settings.LastFolder); });
+    step([&] { Dir1->setPath(settings.LastFolder); });
+    step([&] {
+        for (int i = 0; i < ActiveCells; ++i) {
+            const TwipsRect g = platform::twipsGeometry(open[i]);
+            auto whole = [](float v) {
+                const double r = std::nearbyint(double(v));
+                if (r < -32768 || r > 32767)
+                    throw platform::Error(platform::errors::Overflow, QStringLiteral("Overflow"));
+                return int16_t(r);
+            };
+            state.CellTable[i].HomeHeight = whole(g.height);
+            state.CellTable[i].HomeLeft = whole(g.left);
+            state.CellTable[i].HomeTop = whole(g.top);
+            state.CellTable[i].HomeWidth = whole(g.width);
+        }
+    });
+    step([&] { form4().setIntervalText(shortestNumber(settings.SlideInterval)); });
+    step([&] { state.BackColorIndex = settings.SavedColorIndex; });
+    step([&] { form4().setSwatchColor(state.BackColorIndex); });
+    step([&] { form2().setSlidePeriod(slideTimerPeriod(settings.SlideInterval)); });
+    step([&] { setBackColorIndex(state.BackColorIndex); });
+}
+
+void startfrm::connectHandlers()
+{
+    connect(Drive1, &platform::DriveList::changed, this, &startfrm::onDriveChanged);
+    connect(Dir1, &platform::FolderList::changed, this, &startfrm::onFolderChanged);
+    connect(File1, &platform::FileList::mousePressed, this, &startfrm::onFileMousePress);
+    connect(File1, &platform::FileList::mouseReleased, this, [this] { MarkCurrentCell(); });
+    connect(File1, &platform::FileList::keyReleased, this, &startfrm::onFileKeyUp);
+    for (int i = 0; i < CellCount; ++i)
+        connect(open[i], &platform::ImageBox::mouseReleased, this,
+                [this, i] { OpenCellFullScreen(i); });
+    connect(Image1, &platform::ImageBox::clicked, this, [this] {
+        platform::attempt([&] {
+            form2().show();
+            hide();
+        });
+    });
+    connect(Picture1, &platform::PictureBox::clicked, this, &startfrm::ShowHotKeys);
+    connect(setup, &QAction::triggered, this, &startfrm::onSetup);
+    connect(loopits, &QAction::triggered, this, &startfrm::LoopCommand);
+    connect(reset, &QAction::triggered, this, &startfrm::onReset);
+    connect(clear, &QAction::triggered, this, &startfrm::ClearPage);
+    connect(exit, &QAction::triggered, this, &startfrm::onExit);
+}
+
+void startfrm::onDriveChanged()
+{
+    platform::attempt([&] { Dir1->setPath(Drive1->currentFolder()); });
+}
+
+void startfrm::onFolderChanged()
+{
+    platform::attempt([&] { File1->setPath(Dir1->path()); });
+    Drive1->rememberFolder(Dir1->path());
+    browserState().SlideIndex = 0;
+}
+
+void startfrm::onExit()
+{
+    platform::attempt([&] { WriteSettingsRecord(File1->path()); });
+    platform::endProgram();
+}
+
+void startfrm::onReset()
+{
+    browserState().SlideIndex = 0;
+    browserState().NextCell = 0;
+}
+
+void startfrm::onSetup()
+{
+    platform::attempt([&] { form4().show(); });
+}
+
+void startfrm::closeEvent(QCloseEvent* event)
+{
+    form2_.close();
+    form4_.close();
+    Form::closeEvent(event);
+}
+
+} // namespace vistaro

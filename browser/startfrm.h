@@ -1,0 +1,144 @@
+#pragma once
+
+#include "platform/form.h"
+#include "platform/form_holder.h"
+
+#include <QAction>
+#include <array>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace platform {
+class DriveList;
+class FolderList;
+class FileList;
+class ImageBox;
+class PictureBox;
+} // namespace platform
+
+namespace vistaro {
+
+class Form2;
+class Form4;
+
+// One entry of the proportional layout: a control's place as fractions of the inner area.
+struct ControlRatio {
+    float WidthRatio = 0;
+    float HeightRatio = 0;
+    float TopRatio = 0;
+    float LeftRatio = 0;
+};
+
+// The browser's main window: drive, folder and file lists, 20 picture cells with
+// their name boxes, the path label and the menu bar.
+class startfrm : public platform::Form {
+    Q_OBJECT
+public:
+    startfrm();
+    ~startfrm() override;
+
+    // The window's load: the start-up sequence, run once.
+    void load();
+
+    // Layout
+    void CaptureLayout();
+    void ApplyLayout();
+    void ApplyLayout(float innerWidth, float innerHeight);
+    void RefitCells();
+
+    // Thumbnails
+    QString CurrentFilePath() const;
+    double ThumbnailScale() const;
+    void FitCell(int i, double scale);
+    void PlaceThumbnail(bool markBeforeAdvance = false);
+    void MarkCurrentCell();
+
+    // Cell commands
+    void OpenCellFullScreen(int i);
+    void ShowHotKeys();
+    void ClearPage();
+    void LoopCommand();
+    void StartPaging(int wrap);
+
+    // The full-screen view and the setup dialog, created on first use.
+    Form2& form2();
+    Form2* form2IfExists() const;
+    Form4& form4();
+    Form4* form4IfExists() const;
+
+    // Colours a name box with a palette colour and tells which one it has.
+    void setNameBoxColor(int i, int paletteIndex);
+    int nameBoxColor(int i) const;
+
+    // Controls, named as the window's design names them.
+    platform::DriveList* Drive1;
+    platform::FolderList* Dir1;
+    platform::FileList* File1;
+    QLabel* Label1;
+    std::array<platform::ImageBox*, 20> open{};
+    std::array<QLineEdit*, 20> filename{};
+    platform::ImageBox* Image1;
+    platform::PictureBox* Picture1;
+    platform::PictureBox* Picture2;
+
+    QAction* setup;
+    QAction* loopits;
+    QAction* auto_;
+    QAction* autoloop;
+    QAction* reset;
+    QAction* clear;
+    QAction* printscreen;
+    QAction* rename;
+    QAction* deleteit;
+    QMenu* help;
+    QAction* contents;
+    QAction* line1;
+    QAction* about;
+    QAction* exit;
+
+    const std::vector<ControlRatio>& controlRatios() const { return ControlRatios; }
+
+    // Handlers, callable directly.
+    void onExit();
+    void onReset();
+    void onSetup();
+    void onKeyDown(int virtualKey);
+
+    static constexpr float DesignInnerWidth = 9600;
+    static constexpr float DesignInnerHeight = 6630;
+
+protected:
+    void innerResized() override;
+    void closeEvent(QCloseEvent* event) override;
+    void previewKeyPress(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class ControlKind { Skipped, FixedHeight, Fixed, Proportional };
+    struct LayoutEntry {
+        QObject* control;
+        ControlKind kind;
+    };
+
+    void composeLists();
+    void composeCells();
+    void composeBoxes();
+    void composeMenu();
+    void connectHandlers();
+    void runSettingsSteps();
+    void onDriveChanged();
+    void onFolderChanged();
+    void onNameBoxFocus(int i, bool gained);
+    void onFileMousePress();
+    void onFileKeyUp(int virtualKey);
+
+    std::vector<LayoutEntry> controls_;
+    std::vector<ControlRatio> ControlRatios;
+    platform::FormHolder<Form2> form2_;
+    platform::FormHolder<Form4> form4_;
+};
+
+} // namespace vistaro

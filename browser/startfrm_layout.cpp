@@ -1,0 +1,76 @@
+// The proportional layout: every control keeps its design place as fractions of the
+// window's inner area.
+#include "startfrm.h"
+
+#include "platform/error.h"
+#include "platform/file_list.h"
+#include "platform/image_box.h"
+#include "platform/twips.h"
+#include "viewer_settings.h"
+
+#include <QWidget>
+
+namespace vistaro {
+
+using platform::TwipsRect;
+
+void startfrm::CaptureLayout()
+{
+    const float sw = innerWidthTwips();
+    const float sh = innerHeightTwips();
+    for (size_t k = 0; k < controls_.size(); ++k) {
+        const LayoutEntry& entry = controls_[k];
+        if (entry.kind == ControlKind::Skipped)
+            continue;
+        const TwipsRect g = platform::twipsGeometry(static_cast<QWidget*>(entry.control));
+        ControlRatio& ratio = ControlRatios[k];
+        ratio.WidthRatio = g.width / sw;
+        ratio.TopRatio = g.top / sh;
+        ratio.LeftRatio = g.left / sw;
+        if (entry.kind != ControlKind::FixedHeight)
+            ratio.HeightRatio = g.height / sh;
+    }
+}
+
+void startfrm::ApplyLayout() { ApplyLayout(innerWidthTwips(), innerHeightTwips()); }
+
+void startfrm::ApplyLayout(float sw, float sh)
+{
+    if (ControlRatios.size() == controls_.size()) {
+        for (size_t k = 0; k < controls_.size(); ++k) {
+            const LayoutEntry& entry = controls_[k];
+            if (entry.kind == ControlKind::Skipped || entry.kind == ControlKind::Fixed)
+                continue;
+            auto* control = static_cast<QWidget*>(entry.control);
+            const ControlRatio& ratio = ControlRatios[k];
+            TwipsRect g = platform::twipsGeometry(control);
+            g.left = ratio.LeftRatio * sw;
+            g.top = ratio.TopRatio * sh;
+            g.width = ratio.WidthRatio * sw;
+            if (entry.kind != ControlKind::FixedHeight)
+                g.height = ratio.HeightRatio * sh;
+            platform::attempt([&] { platform::setTwipsGeometry(control, g); });
+        }
+    }
+    RefitCells();
+}
+
+void startfrm::RefitCells()
+{
+    for (int i = 0; i < ActiveCells; ++i) {
+        const QString& path = browserState().CellTable[i].Path;
+        if (path.size() < 2)
+            continue;
+        // A file gone since it was shown, or a minimised window with no reference
+        // size, leaves the cell as it is.
+        platform::attempt([&] { Picture2->setPicture(platform::loadPicture(path)); });
+        platform::attempt([&] {
+            FitCell(i, ThumbnailScale());
+            open[i]->setPicture(Picture2->picture());
+        });
+    }
+}
+
+void startfrm::innerResized() { ApplyLayout(); }
+
+} // namespace vistaro

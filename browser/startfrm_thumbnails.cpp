@@ -1,0 +1,119 @@
+// Folder navigation and thumbnail placement in the four rotating cells.
+#include "startfrm.h"
+
+#include "platform/error.h"
+#include "platform/file_list.h"
+#include "platform/image_box.h"
+#include "platform/palette.h"
+#include "platform/twips.h"
+#include "viewer_settings.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <cmath>
+
+namespace vistaro {
+
+using platform::TwipsRect;
+
+namespace {
+constexpr double WideWidths = 5.7;
+constexpr double TallHeights = 4.525;
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+[[noreturn]] void noReferenceSize()
+{
+    throw platform::Error(platform::errors::Overflow, QStringLiteral("Division by zero"));
+}
+} // namespace
+
+QString startfrm::CurrentFilePath() const { return joinPath(File1->path(), File1->fileName()); }
+
+double startfrm::ThumbnailScale() const
+{
+    const TwipsRect measured = platform::twipsGeometry(Picture2);
+    const TwipsRect reference = platform::twipsGeometry(Image1);
+    const double w = measured.width;
+    const double h = measured.height;
+    const bool wide = measured.width > float(1.2 * double(measured.height));
+    const double divisor = wide ? reference.width : reference.height;
+    if (divisor <= 0)
+        noReferenceSize();
+    const double scale = wide ? w / divisor / WideWidths : h / divisor / TallHeights;
+    if (!std::isfinite(scale) || scale <= 0)
+        noReferenceSize();
+    return scale;
+}
+
+void startfrm::FitCell(int i, double scale)
+{
+    const TwipsRect measured = platform::twipsGeometry(Picture2);
+    const double w = measured.width;
+    const double h = measured.height;
+    QWidget* cell = open[i];
+    const TwipsRect g = platform::twipsGeometry(cell);
+    platform::setTwipsTop(cell, float(g.top + (g.height - h / scale) / 2));
+    platform::setTwipsLeft(cell, float(g.left + (g.width - w / scale) / 2));
+    platform::setTwipsHeight(cell, float(h / scale));
+    platform::setTwipsWidth(cell, float(w / scale));
+}
+
+void startfrm::PlaceThumbnail(bool markBeforeAdvance)
+{
+    using platform::attempt;
+    BrowserState& state = browserState();
+    attempt([&] { Label1->setText(CurrentFilePath()); });
+    const QString path = Label1->text();
+    // A picture is decoded once per placement: every cell takes the measuring box's
+    // picture. A file that cannot be loaded leaves the measuring box as it was.
+    const bool loaded = attempt([&] { Picture2->setPicture(platform::loadPicture(path)); });
+    double scale = 0;
+    const bool scaled = attempt([&] { scale = ThumbnailScale(); });
+    if (state.NextCell > 3)
+        state.NextCell = 0;
+    const int n = state.NextCell;
+    if (scaled)
+        attempt([&] { FitCell(n, scale); });
+    if (n == 0 || loaded)
+        open[n]->setPicture(Picture2->picture());
+    state.CellTable[n].Path = path;
+    filename[n]->setText(path);
+    if (markBeforeAdvance)
+        MarkCurrentCell();
+    state.NextCell = int16_t(state.NextCell + 1);
+}
+
+void startfrm::MarkCurrentCell()
+{
+    const QString current = Label1->text();
+    for (int i = 0; i < ActiveCells; ++i) {
+        const QString text = filename[i]->text();
+        if (text.compare(current, Qt::CaseInsensitive) == 0) {
+            if (!text.isEmpty())
+                setNameBoxColor(i, platform::PaletteYellow);
+        } else {
+            setNameBoxColor(i, platform::PaletteWhite);
+        }
+    }
+}
+
+void startfrm::onFileMousePress()
+{
+    File1->setFocus();
+    if (File1->listIndex() >= 0)
+        PlaceThumbnail();
+}
+
+void startfrm::onFileKeyUp(int virtualKey)
+{
+    constexpr int LeftArrow = 37;
+    constexpr int RightArrow = 39;
+    if ((virtualKey == LeftArrow || virtualKey == RightArrow) && File1->listIndex() >= 0)
+        PlaceThumbnail(true);
+}
+
+} // namespace vistaro

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+struct AppIdentity {
+    QString Title;
+    QString VersionText;
+    QString FileName;
+};
+
+struct AppPaths {
+    QString WindowsFolder;
+    QString SystemFolder;
+    QString ProgramFolder;
+    QString BaseName;
+    QString HelpFilePath;
+    QString SettingsFilePath;
+};
+
+// The process-wide records, filled once at start-up.
+AppIdentity& appIdentity();
+AppPaths& appPaths();
+
+inline constexpr int CaptureApplication = 1;
+inline constexpr int BrowserApplication = 2;
+
+// Fills AppIdentity from the table row of the number; a number without a row shows
+// "No application" and changes nothing.
+void SelectAppIdentity(int number);
+void ResolveAppPaths();
+
+inline const QString NoApplicationMessage = QStringLiteral("No application");
+
+} // namespace shell

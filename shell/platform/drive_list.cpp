@@ -1,0 +1,105 @@
+#include "drive_list.h"
+
+#include "error.h"
+
+#include <QDir>
+#include <QSet>
+#include <QStorageInfo>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+bool isRealFileSystem(const QByteArray& type)
+{
+    static const QSet<QByteArray> pseudo = {
+        "proc",     "sysfs",     "tmpfs",      "devtmpfs",    "devpts", "cgroup",
+        "cgroup2",  "securityfs", "pstore",    "bpf",         "debugfs", "tracefs",
+        "mqueue",   "hugetlbfs", "configfs",   "fusectl",     "autofs", "binfmt_misc",
+        "nsfs",     "ramfs",     "efivarfs",   "rpc_pipefs",  "squashfs", "fuse.gvfsd-fuse",
+        "fuse.portal", "overlayfs_none"};
+    return !pseudo.contains(type);
+}
+} // namespace
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent)
+{
+    reload();
+    connect(this, &QComboBox::activated, this, [this] { emit changed(); });
+}
+
+QStringList DriveList::mountedDrives()
+{
+    QStringList drives;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady() || !isRealFileSystem(volume.fileSystemType()))
+            continue;
+        if (!drives.contains(volume.rootPath()))
+            drives << volume.rootPath();
+    }
+    if (!drives.contains(QStringLiteral("/")))
+        drives << QStringLiteral("/");
+    std::sort(drives.begin(), drives.end(), [](const QString& a, const QString& b) {
+        if (a == QLatin1String("/") || b == QLatin1String("/"))
+            return a == QLatin1String("/") && b != a;
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return drives;
+}
+
+QString DriveList::driveOf(const QString& path, const QStringList& drives)
+{
+    const QString clean = QDir::cleanPath(path);
+    QString best;
+    for (const QString& drive : drives) {
+        const bool holds = drive == QLatin1String("/") || clean == drive ||
+                           clean.startsWith(drive + QLatin1Char('/'));
+        if (holds && drive.size() > best.size())
+            best = drive;
+    }
+    return best;
+}
+
+void DriveList::reload()
+{
+    const QString chosen = drive();
+    clear();
+    addItems(mountedDrives());
+    if (!chosen.isEmpty())
+        setCurrentIndex(std::max(0, findText(chosen)));
+}
+
+QString DriveList::drive() const { return currentText(); }
+
+void DriveList::setDrive(const QString& path)
+{
+    reload();
+    const QString clean = QDir::cleanPath(path);
+    QStringList drives;
+    for (int i = 0; i < count(); ++i)
+        drives << itemText(i);
+    const QString found = driveOf(clean, drives);
+    if (path.isEmpty() || !QFileInfo(clean).isAbsolute() || found.isEmpty())
+        throw Error(68, QStringLiteral("Device unavailable"));
+    setCurrentIndex(findText(found));
+    emit changed();
+}
+
+QString DriveList::currentFolder() const
+{
+    const QString d = drive();
+    const QString last = lastFolder_.value(d);
+    return last.isEmpty() ? d : last;
+}
+
+void DriveList::rememberFolder(const QString& folder)
+{
+    QStringList drives;
+    for (int i = 0; i < count(); ++i)
+        drives << itemText(i);
+    const QString d = driveOf(folder, drives);
+    if (!d.isEmpty())
+        lastFolder_[d] = folder;
+}
+
+} // namespace platform

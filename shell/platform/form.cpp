@@ -1,0 +1,187 @@
+#include "form.h"
+
+#include "palette.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+
+namespace platform {
+
+Form::Form(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
+{
+    client_->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client_);
+    client_->installEventFilter(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+Form::~Form()
+{
+    if (keyPreview_)
+        qApp->removeEventFilter(this);
+}
+
+void Form::setDesignInnerSize(float widthTwips, float heightTwips)
+{
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips) + menuHeight);
+    innerWidth_ = widthTwips;
+    innerHeight_ = heightTwips;
+}
+
+void Form::centreOnScreen()
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->geometry();
+    const QRect frame = frameGeometry();
+    move(area.x() + (area.width() - frame.width()) / 2,
+         area.y() + (area.height() - frame.height()) / 2);
+}
+
+int Form::windowStateCode() const
+{
+    if (windowState() & Qt::WindowMinimized)
+        return windowstate::Minimised;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return windowstate::Maximised;
+    return windowstate::Normal;
+}
+
+void Form::setWindowStateCode(int state)
+{
+    switch (state) {
+    case windowstate::Minimised:
+        setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+        break;
+    case windowstate::Maximised:
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        break;
+    default:
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        break;
+    }
+}
+
+void Form::setBackColorIndex(int index)
+{
+    const QColor colour = paletteColor(index);
+    QPalette p = client_->palette();
+    p.setColor(QPalette::Window, colour);
+    client_->setPalette(p);
+    client_->setAutoFillBackground(true);
+}
+
+void Form::setKeyPreview(bool on)
+{
+    if (on == keyPreview_)
+        return;
+    keyPreview_ = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void Form::destroyWindow()
+{
+    destroyed_ = true;
+    hide();
+    deleteLater();
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == client_ && event->type() == QEvent::Resize) {
+        const QSize size = client_->size();
+        const float w = pixelsToTwips(size.width());
+        const float h = pixelsToTwips(size.height());
+        // A resize to the pixel size the design size already maps to keeps the exact
+        // design figures.
+        if (twipsToPixels(innerWidth_) != size.width() || twipsToPixels(innerHeight_) != size.height()) {
+            innerWidth_ = w;
+            innerHeight_ = h;
+        }
+        innerResized();
+        return false;
+    }
+    if (keyPreview_ && !destroyed_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        // The event is delivered once to the focused control (and again to its parents
+        // when ignored): preview it once, on its first delivery.
+        const QWidget* focus = QApplication::focusWidget();
+        const bool firstDelivery = target && (target == focus || (!focus && target == this));
+        if (firstDelivery && target->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (event->type() == QEvent::KeyPress)
+                previewKeyPress(key);
+            else
+                previewKeyRelease(key);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        destroyed_ = true;
+}
+
+int virtualKeyCode(int qtKey)
+{
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return 112 + (qtKey - Qt::Key_F1);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return qtKey;
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return qtKey;
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Print:
+        return 44;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
+
+} // namespace platform

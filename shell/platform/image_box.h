@@ -1,0 +1,61 @@
+#pragma once
+
+#include "picture.h"
+
+#include <QFrame>
+
+namespace platform {
+
+// An image box: with stretching off it takes its picture's natural size; with
+// stretching on it keeps its size and the picture fills it. It paints a cached copy
+// scaled to its current size, so showing is not decoding.
+class ImageBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit ImageBox(QWidget* parent = nullptr);
+
+    const Picture& picture() const { return picture_; }
+    void setPicture(const Picture& picture);
+    bool stretch() const { return stretch_; }
+    void setStretch(bool on);
+
+signals:
+    void clicked();
+    void mouseReleased(Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void takeNaturalSize();
+
+    Picture picture_;
+    bool stretch_ = false;
+    mutable QImage cache_;
+};
+
+// A picture box that sizes itself to its picture: its outer size is the picture's
+// natural size plus its border on each side.
+class PictureBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr, bool border = true);
+
+    const Picture& picture() const { return picture_; }
+    void setPicture(const Picture& picture);
+    static constexpr int BorderPixels = 2;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Picture picture_;
+    bool border_;
+};
+
+} // namespace platform

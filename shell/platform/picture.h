@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+class QPainter;
+class QRectF;
+
+namespace platform {
+
+// A picture drawn from a description rather than pixels (a metafile): drawn afresh at
+// every size, so an enlarged picture stays sharp.
+class VectorDrawing {
+public:
+    virtual ~VectorDrawing() = default;
+    virtual void draw(QPainter& painter, const QRectF& target) const = 0;
+};
+
+// A loaded picture: empty, a raster image, or a vector drawing, with its natural size
+// in twips. Copies share the decoded data.
+class Picture {
+public:
+    Picture() = default; // the empty picture
+    static Picture fromImage(QImage image);
+    static Picture fromVector(std::shared_ptr<const VectorDrawing> drawing, double widthTwips,
+                              double heightTwips);
+
+    bool isNull() const { return !data_; }
+    bool isVector() const;
+    double widthTwips() const;
+    double heightTwips() const;
+    QSize naturalPixelSize() const;
+
+    // The picture at its natural pixel size (a vector drawing is rendered).
+    QImage image() const;
+    // The picture drawn to fill size, without keeping proportions: raster pictures are
+    // scaled smoothly, vector drawings drawn afresh at that size.
+    QImage rendered(QSize size) const;
+
+    bool sharesDataWith(const Picture& other) const { return data_ == other.data_; }
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> data_;
+};
+
+// Loads a .bmp, .ico or .wmf file (recognised by content). Throws platform::Error:
+// 53 when the file does not exist or cannot be read, 481 when it is not a picture.
+Picture loadPicture(const QString& path);
+
+// Writes a Windows .BMP file: 24-bit, or 32-bit when the picture has transparency.
+// Throws platform::Error when the file cannot be written.
+void savePictureAsBmp(const Picture& picture, const QString& path);
+
+} // namespace platform

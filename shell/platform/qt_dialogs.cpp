@@ -1,0 +1,122 @@
+#include "qt_dialogs.h"
+
+#include "error.h"
+#include "printer.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+QMessageBox::Icon iconOf(int style)
+{
+    switch (style & 0x70) {
+    case 16:
+        return QMessageBox::Critical;
+    case msgbox::Question:
+        return QMessageBox::Question;
+    case msgbox::Exclamation:
+        return QMessageBox::Warning;
+    case 64:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonAnswer {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+QList<ButtonAnswer> buttonsOf(int style)
+{
+    switch (style & 0x7) {
+    case 1:
+        return {{QMessageBox::Ok, msgbox::Ok}, {QMessageBox::Cancel, msgbox::Cancel}};
+    case msgbox::YesNoCancel:
+        return {{QMessageBox::Yes, msgbox::Yes},
+                {QMessageBox::No, msgbox::No},
+                {QMessageBox::Cancel, msgbox::Cancel}};
+    case msgbox::YesNo:
+        return {{QMessageBox::Yes, msgbox::Yes}, {QMessageBox::No, msgbox::No}};
+    default:
+        return {{QMessageBox::Ok, msgbox::Ok}};
+    }
+}
+} // namespace
+
+int QtDialogs::messageBox(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(iconOf(style), title.isEmpty() ? QApplication::applicationName() : title,
+                    text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    const QList<ButtonAnswer> buttons = buttonsOf(style);
+    for (const ButtonAnswer& b : buttons)
+        box.addButton(b.button);
+    box.setDefaultButton(buttons.front().button);
+    const auto pressed = QMessageBox::StandardButton(box.exec());
+    for (const ButtonAnswer& b : buttons)
+        if (b.button == pressed)
+            return b.answer;
+    // Closed with Escape or the close box: the box's cancelling answer.
+    return buttons.size() == 2 ? buttons.back().answer : msgbox::Cancel;
+}
+
+QString qtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString description = parts[i];
+        out << (description.contains(QLatin1Char('(')) ? description
+                                                       : description + " (" + patterns + ")");
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString QtDialogs::fileDialog(const FileDialogRequest& request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), request.title);
+    dialog.setAcceptMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
+                                                                       : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.kind == FileDialogRequest::Kind::Save
+                           ? QFileDialog::AnyFile
+                           : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.filter.isEmpty())
+        dialog.setNameFilter(qtFileFilter(request.filter));
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return dialog.selectedFiles().front();
+    if (request.cancelError)
+        throw Error(errors::DialogCancelled, QStringLiteral("Cancel was selected."));
+    return request.fileName;
+}
+
+bool QtDialogs::printerSetup() { return choosePrinterInteractively(); }
+
+namespace {
+Dialogs*& replacementDialogs()
+{
+    static Dialogs* replacement = nullptr;
+    return replacement;
+}
+} // namespace
+
+Dialogs& dialogs()
+{
+    static QtDialogs real;
+    return replacementDialogs() ? *replacementDialogs() : real;
+}
+
+void setDialogsForTesting(Dialogs* replacement) { replacementDialogs() = replacement; }
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dialogs.h"
+
+namespace platform {
+
+// The real dialogs: Qt's message box, file dialog and printer set-up.
+class QtDialogs final : public Dialogs {
+public:
+    int messageBox(const QString& text, int style, const QString& title) override;
+    QString fileDialog(const FileDialogRequest& request) override;
+    bool printerSetup() override;
+};
+
+// Translates "Text (*.txt)|*.txt" into Qt's "Text (*.txt)" filter list.
+QString qtFileFilter(const QString& filter);
+
+} // namespace platform

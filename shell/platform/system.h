@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// The folder that holds the running program, as the system reports it ("/" at the
+// root, otherwise without a trailing separator).
+QString programFolder();
+
+// The Windows and system folder queries: write into the caller's buffer and return
+// the number of characters written. Linux has neither folder, so both write nothing.
+int windowsFolderQuery(char* buffer, int size);
+int systemFolderQuery(char* buffer, int size);
+
+// Ends the program at once: no window receives a closing event, nothing is saved.
+[[noreturn]] void endProgram();
+
+// Thrown by the test stand-in for endProgram(); deliberately not a platform::Error,
+// so no handler that swallows failures can swallow the end of the program.
+struct ProgramEnded {
+};
+
+// Test seams, set in-process only.
+void setProgramFolderForTesting(const QString& folder); // empty = the real folder
+void setEndProgramForTesting(std::function<void()> action); // empty = really end
+
+} // namespace platform

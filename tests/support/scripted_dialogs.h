@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <optional>
+
+struct ShownBox {
+    QString text;
+    int style = 0;
+    QString title;
+};
+
+// Stands in for every dialog while it lives: records each message box and file dialog
+// shown and returns the queued answers. A dialog nobody queued an answer for fails the
+// running test.
+class ScriptedDialogs final : public platform::Dialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    void answerNextMessage(int answer) { messageAnswers_.enqueue(answer); }
+    void chooseNextFile(const QString& fileName) { fileAnswers_.enqueue(fileName); }
+    void cancelNextFileDialog() { fileAnswers_.enqueue(std::nullopt); }
+    void answerNextPrinterSetup(bool accept) { printerAnswers_.enqueue(accept); }
+    bool allAnswersUsed() const
+    {
+        return messageAnswers_.isEmpty() && fileAnswers_.isEmpty() && printerAnswers_.isEmpty();
+    }
+
+    QList<ShownBox> messages;
+    QList<platform::FileDialogRequest> fileDialogs;
+
+    int messageBox(const QString& text, int style, const QString& title) override;
+    QString fileDialog(const platform::FileDialogRequest& request) override;
+    bool printerSetup() override;
+
+private:
+    QQueue<int> messageAnswers_;
+    QQueue<std::optional<QString>> fileAnswers_;
+    QQueue<bool> printerAnswers_;
+};
