@@ -6,7 +6,8 @@
 #include "startfrm.h"
 #include "viewer_settings.h"
 
-namespace vistaro {
+namespace vistaro
+{
 
 Form2::Form2(startfrm& browser) : browser_(browser)
 {
@@ -16,7 +17,13 @@ Form2::Form2(startfrm& browser) : browser_(browser)
     setWindowTitle(shell::appIdentity().Title);
 }
 
-void Form2::setSlidePeriod(long ms) { Timer1->setInterval(ms); }
-long Form2::slidePeriod() const { return Timer1->interval(); }
+void Form2::setSlidePeriod(long ms)
+{
+    Timer1->setInterval(ms);
+}
+long Form2::slidePeriod() const
+{
+    return Timer1->interval();
+}
 
 } // namespace vistaro

@@ -2,16 +2,19 @@
 
 #include "platform/form.h"
 
-namespace platform {
+namespace platform
+{
 class Timer;
 }
 
-namespace vistaro {
+namespace vistaro
+{
 
 class startfrm;
 
 // The full-screen view and its slide show.
-class Form2 : public platform::Form {
+class Form2 : public platform::Form
+{
     Q_OBJECT
 public:
     explicit Form2(startfrm& browser);

@@ -9,7 +9,8 @@
 
 #include <QLineEdit>
 
-namespace vistaro {
+namespace vistaro
+{
 
 Form4::Form4(startfrm& browser) : browser_(browser)
 {
@@ -33,8 +34,14 @@ Form4::Form4(startfrm& browser) : browser_(browser)
     platform::attempt([&] { setSwatchColor(browserState().BackColorIndex); });
 }
 
-void Form4::setIntervalText(const QString& text) { Text1->setText(text); }
-QString Form4::intervalText() const { return Text1->text(); }
+void Form4::setIntervalText(const QString& text)
+{
+    Text1->setText(text);
+}
+QString Form4::intervalText() const
+{
+    return Text1->text();
+}
 
 void Form4::setSwatchColor(int paletteIndex)
 {

@@ -22,11 +22,13 @@
 #include <QMenuBar>
 #include <QStyle>
 
-namespace vistaro {
+namespace vistaro
+{
 
 using platform::TwipsRect;
 
-namespace {
+namespace
+{
 const QString FilePattern = QStringLiteral("*.bmp;*.wmf;*.ico");
 
 QFont sansSerif(double points, bool bold)
@@ -66,10 +68,22 @@ startfrm::startfrm()
 
 startfrm::~startfrm() = default;
 
-Form2& startfrm::form2() { return form2_.get(); }
-Form2* startfrm::form2IfExists() const { return form2_.ifExists(); }
-Form4& startfrm::form4() { return form4_.get(); }
-Form4* startfrm::form4IfExists() const { return form4_.ifExists(); }
+Form2& startfrm::form2()
+{
+    return form2_.get();
+}
+Form2* startfrm::form2IfExists() const
+{
+    return form2_.ifExists();
+}
+Form4& startfrm::form4()
+{
+    return form4_.get();
+}
+Form4* startfrm::form4IfExists() const
+{
+    return form4_.ifExists();
+}
 
 void startfrm::composeLists()
 {
@@ -85,7 +99,8 @@ void startfrm::composeLists()
     Label1->setFont(sansSerif(9.75, true));
     Label1->setTextFormat(Qt::PlainText);
     for (QWidget* w : std::initializer_list<QWidget*>{Drive1, Dir1, File1, Label1})
-        controls_.push_back({w, w == Drive1 ? ControlKind::FixedHeight : ControlKind::Proportional});
+        controls_.push_back(
+            {w, w == Drive1 ? ControlKind::FixedHeight : ControlKind::Proportional});
 }
 
 void startfrm::composeCells()
@@ -189,7 +204,10 @@ void startfrm::setNameBoxColor(int i, int paletteIndex)
         QStringLiteral("QLineEdit { background: %1; color: black; }").arg(colour.name()));
 }
 
-int startfrm::nameBoxColor(int i) const { return filename[i]->property("paletteIndex").toInt(); }
+int startfrm::nameBoxColor(int i) const
+{
+    return filename[i]->property("paletteIndex").toInt();
+}
 
 // Start-up: identity, layout proportions, the window shown maximised on the program's
 // folder, then the stored settings, each step under the settings failure rule.

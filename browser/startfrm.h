@@ -11,7 +11,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 
-namespace platform {
+namespace platform
+{
 class DriveList;
 class FolderList;
 class FileList;
@@ -19,7 +20,8 @@ class ImageBox;
 class PictureBox;
 } // namespace platform
 
-namespace vistaro {
+namespace vistaro
+{
 
 class Form2;
 class Form4;
@@ -34,7 +36,8 @@ struct ControlRatio {
 
 // The browser's main window: drive, folder and file lists, 20 picture cells with
 // their name boxes, the path label and the menu bar.
-class startfrm : public platform::Form {
+class startfrm : public platform::Form
+{
     Q_OBJECT
 public:
     startfrm();

@@ -7,7 +7,8 @@
 #include <QEvent>
 #include <QLineEdit>
 
-namespace vistaro {
+namespace vistaro
+{
 
 void startfrm::OpenCellFullScreen(int) {}
 void startfrm::ShowHotKeys() {}
@@ -17,6 +18,9 @@ void startfrm::StartPaging(int) {}
 void startfrm::onNameBoxFocus(int, bool) {}
 void startfrm::onKeyDown(int) {}
 void startfrm::previewKeyPress(QKeyEvent*) {}
-bool startfrm::eventFilter(QObject* watched, QEvent* event) { return Form::eventFilter(watched, event); }
+bool startfrm::eventFilter(QObject* watched, QEvent* event)
+{
+    return Form::eventFilter(watched, event);
+}
 
 } // namespace vistaro

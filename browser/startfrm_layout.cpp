@@ -10,7 +10,8 @@
 
 #include <QWidget>
 
-namespace vistaro {
+namespace vistaro
+{
 
 using platform::TwipsRect;
 
@@ -32,7 +33,10 @@ void startfrm::CaptureLayout()
     }
 }
 
-void startfrm::ApplyLayout() { ApplyLayout(innerWidthTwips(), innerHeightTwips()); }
+void startfrm::ApplyLayout()
+{
+    ApplyLayout(innerWidthTwips(), innerHeightTwips());
+}
 
 void startfrm::ApplyLayout(float sw, float sh)
 {
@@ -71,6 +75,9 @@ void startfrm::RefitCells()
     }
 }
 
-void startfrm::innerResized() { ApplyLayout(); }
+void startfrm::innerResized()
+{
+    ApplyLayout();
+}
 
 } // namespace vistaro

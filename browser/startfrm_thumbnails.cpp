@@ -12,11 +12,13 @@
 #include <QLineEdit>
 #include <cmath>
 
-namespace vistaro {
+namespace vistaro
+{
 
 using platform::TwipsRect;
 
-namespace {
+namespace
+{
 constexpr double WideWidths = 5.7;
 constexpr double TallHeights = 4.525;
 
@@ -31,7 +33,10 @@ QString joinPath(const QString& folder, const QString& name)
 }
 } // namespace
 
-QString startfrm::CurrentFilePath() const { return joinPath(File1->path(), File1->fileName()); }
+QString startfrm::CurrentFilePath() const
+{
+    return joinPath(File1->path(), File1->fileName());
+}
 
 double startfrm::ThumbnailScale() const
 {

@@ -10,9 +10,11 @@
 #include <cmath>
 #include <limits>
 
-namespace vistaro {
+namespace vistaro
+{
 
-namespace {
+namespace
+{
 // A record is one short line; reading more of a huge or binary file gains nothing.
 constexpr qint64 MaxRecordBytes = 64 * 1024;
 
@@ -21,11 +23,15 @@ constexpr qint64 MaxRecordBytes = 64 * 1024;
     throw platform::Error(platform::errors::InputPastEnd, QStringLiteral("Input past end of file"));
 }
 
-[[noreturn]] void typeMismatch() { throw platform::Error(13, QStringLiteral("Type mismatch")); }
+[[noreturn]] void typeMismatch()
+{
+    throw platform::Error(13, QStringLiteral("Type mismatch"));
+}
 
 // Reads comma-separated fields the way the settings record was written: numbers end at
 // a comma or the line end, a text in double quotes may hold commas and doubled quotes.
-class RecordReader {
+class RecordReader
+{
 public:
     explicit RecordReader(const QByteArray& bytes) : bytes_(bytes) {}
 

@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-namespace vistaro {
+namespace vistaro
+{
 
 // The viewing settings, as the one-line settings file holds them.
 struct ViewerSettings {

@@ -2,7 +2,8 @@
 
 #include "identity.h"
 
-namespace snaprill {
+namespace snaprill
+{
 
 startfrm::startfrm()
 {

@@ -6,9 +6,11 @@
 #include <array>
 #include <functional>
 
-namespace shell {
+namespace shell
+{
 
-namespace {
+namespace
+{
 struct IdentityRow {
     int number;
     const char* title;
@@ -69,9 +71,11 @@ void ResolveAppPaths()
     if (folder.endsWith(Separator))
         folder.chop(1);
     paths.ProgramFolder = folder;
-    paths.BaseName = appIdentity().FileName.left(std::max<qsizetype>(0, appIdentity().FileName.size() - 3));
+    paths.BaseName =
+        appIdentity().FileName.left(std::max<qsizetype>(0, appIdentity().FileName.size() - 3));
     paths.HelpFilePath = paths.ProgramFolder + Separator + paths.BaseName + QStringLiteral("hlp");
-    paths.SettingsFilePath = paths.ProgramFolder + Separator + paths.BaseName + QStringLiteral("INI");
+    paths.SettingsFilePath =
+        paths.ProgramFolder + Separator + paths.BaseName + QStringLiteral("INI");
 }
 
 } // namespace shell

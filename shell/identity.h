@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace shell {
+namespace shell
+{
 
 struct AppIdentity {
     QString Title;

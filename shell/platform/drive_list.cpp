@@ -7,16 +7,18 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 bool isRealFileSystem(const QByteArray& type)
 {
     static const QSet<QByteArray> pseudo = {
-        "proc",     "sysfs",     "tmpfs",      "devtmpfs",    "devpts", "cgroup",
-        "cgroup2",  "securityfs", "pstore",    "bpf",         "debugfs", "tracefs",
-        "mqueue",   "hugetlbfs", "configfs",   "fusectl",     "autofs", "binfmt_misc",
-        "nsfs",     "ramfs",     "efivarfs",   "rpc_pipefs",  "squashfs", "fuse.gvfsd-fuse",
+        "proc",        "sysfs",         "tmpfs",    "devtmpfs",   "devpts",   "cgroup",
+        "cgroup2",     "securityfs",    "pstore",   "bpf",        "debugfs",  "tracefs",
+        "mqueue",      "hugetlbfs",     "configfs", "fusectl",    "autofs",   "binfmt_misc",
+        "nsfs",        "ramfs",         "efivarfs", "rpc_pipefs", "squashfs", "fuse.gvfsd-fuse",
         "fuse.portal", "overlayfs_none"};
     return !pseudo.contains(type);
 }
@@ -69,7 +71,10 @@ void DriveList::reload()
         setCurrentIndex(std::max(0, findText(chosen)));
 }
 
-QString DriveList::drive() const { return currentText(); }
+QString DriveList::drive() const
+{
+    return currentText();
+}
 
 void DriveList::setDrive(const QString& path)
 {

@@ -8,9 +8,13 @@
 #include <QStyle>
 #include <algorithm>
 
-namespace platform {
+namespace platform
+{
 
-QString normalisedFolder(const QString& folder) { return QDir::cleanPath(folder); }
+QString normalisedFolder(const QString& folder)
+{
+    return QDir::cleanPath(folder);
+}
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent)
 {
@@ -44,7 +48,7 @@ void FolderList::fill()
     const QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
 
     QStringList chain;
-    for (QDir dir(path_);; ) {
+    for (QDir dir(path_);;) {
         chain.prepend(dir.absolutePath());
         if (dir.isRoot() || !dir.cdUp())
             break;

@@ -2,11 +2,13 @@
 
 #include <QListWidget>
 
-namespace platform {
+namespace platform
+{
 
 // The folder list: the open folder with its ancestors above it and its subfolders
 // below; double-clicking a folder opens it.
-class FolderList : public QListWidget {
+class FolderList : public QListWidget
+{
     Q_OBJECT
 public:
     explicit FolderList(QWidget* parent = nullptr);

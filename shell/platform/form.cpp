@@ -9,7 +9,8 @@
 #include <QScreen>
 #include <QWindow>
 
-namespace platform {
+namespace platform
+{
 
 Form::Form(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
 {
@@ -103,7 +104,8 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
         const float h = pixelsToTwips(size.height());
         // A resize to the pixel size the design size already maps to keeps the exact
         // design figures.
-        if (twipsToPixels(innerWidth_) != size.width() || twipsToPixels(innerHeight_) != size.height()) {
+        if (twipsToPixels(innerWidth_) != size.width() ||
+            twipsToPixels(innerHeight_) != size.height()) {
             innerWidth_ = w;
             innerHeight_ = h;
         }

@@ -6,9 +6,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 void drawCached(QWidget* box, const Picture& picture, const QRect& area, QImage& cache)
 {
     if (picture.isNull() || area.isEmpty())

@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <QSaveFile>
 
-namespace platform {
+namespace platform
+{
 
 struct Picture::Data {
     QImage image;
@@ -42,9 +43,18 @@ Picture Picture::fromVector(std::shared_ptr<const VectorDrawing> drawing, double
     return p;
 }
 
-bool Picture::isVector() const { return data_ && data_->drawing; }
-double Picture::widthTwips() const { return data_ ? data_->widthTwips : 0; }
-double Picture::heightTwips() const { return data_ ? data_->heightTwips : 0; }
+bool Picture::isVector() const
+{
+    return data_ && data_->drawing;
+}
+double Picture::widthTwips() const
+{
+    return data_ ? data_->widthTwips : 0;
+}
+double Picture::heightTwips() const
+{
+    return data_ ? data_->heightTwips : 0;
+}
 
 QSize Picture::naturalPixelSize() const
 {
@@ -83,7 +93,8 @@ QImage Picture::rendered(QSize size) const
     return out;
 }
 
-namespace {
+namespace
+{
 [[noreturn]] void invalidPicture()
 {
     throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));

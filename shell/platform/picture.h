@@ -8,11 +8,13 @@
 class QPainter;
 class QRectF;
 
-namespace platform {
+namespace platform
+{
 
 // A picture drawn from a description rather than pixels (a metafile): drawn afresh at
 // every size, so an enlarged picture stays sharp.
-class VectorDrawing {
+class VectorDrawing
+{
 public:
     virtual ~VectorDrawing() = default;
     virtual void draw(QPainter& painter, const QRectF& target) const = 0;
@@ -20,7 +22,8 @@ public:
 
 // A loaded picture: empty, a raster image, or a vector drawing, with its natural size
 // in twips. Copies share the decoded data.
-class Picture {
+class Picture
+{
 public:
     Picture() = default; // the empty picture
     static Picture fromImage(QImage image);

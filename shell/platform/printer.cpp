@@ -11,9 +11,11 @@
 #include <QPrinterInfo>
 #include <QWidget>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 std::optional<QString>& printerTarget()
 {
     static std::optional<QString> target;

@@ -9,9 +9,11 @@
 #include <QPrintDialog>
 #include <QStringList>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 QMessageBox::Icon iconOf(int style)
 {
     switch (style & 0x70) {
@@ -52,8 +54,8 @@ QList<ButtonAnswer> buttonsOf(int style)
 
 int QtDialogs::messageBox(const QString& text, int style, const QString& title)
 {
-    QMessageBox box(iconOf(style), title.isEmpty() ? QApplication::applicationName() : title,
-                    text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(iconOf(style), title.isEmpty() ? QApplication::applicationName() : title, text,
+                    QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     const QList<ButtonAnswer> buttons = buttonsOf(style);
     for (const ButtonAnswer& b : buttons)
@@ -86,9 +88,8 @@ QString QtDialogs::fileDialog(const FileDialogRequest& request)
     QFileDialog dialog(QApplication::activeWindow(), request.title);
     dialog.setAcceptMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
                                                                        : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.kind == FileDialogRequest::Kind::Save
-                           ? QFileDialog::AnyFile
-                           : QFileDialog::ExistingFile);
+    dialog.setFileMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AnyFile
+                                                                     : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.filter.isEmpty())
         dialog.setNameFilter(qtFileFilter(request.filter));
@@ -101,9 +102,13 @@ QString QtDialogs::fileDialog(const FileDialogRequest& request)
     return request.fileName;
 }
 
-bool QtDialogs::printerSetup() { return choosePrinterInteractively(); }
+bool QtDialogs::printerSetup()
+{
+    return choosePrinterInteractively();
+}
 
-namespace {
+namespace
+{
 Dialogs*& replacementDialogs()
 {
     static Dialogs* replacement = nullptr;
@@ -117,6 +122,9 @@ Dialogs& dialogs()
     return replacementDialogs() ? *replacementDialogs() : real;
 }
 
-void setDialogsForTesting(Dialogs* replacement) { replacementDialogs() = replacement; }
+void setDialogsForTesting(Dialogs* replacement)
+{
+    replacementDialogs() = replacement;
+}
 
 } // namespace platform

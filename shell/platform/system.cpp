@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 QString& programFolderOverride()
 {
     static QString folder;
@@ -26,8 +28,14 @@ QString programFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-int windowsFolderQuery(char*, int) { return 0; }
-int systemFolderQuery(char*, int) { return 0; }
+int windowsFolderQuery(char*, int)
+{
+    return 0;
+}
+int systemFolderQuery(char*, int)
+{
+    return 0;
+}
 
 void endProgram()
 {
@@ -39,7 +47,10 @@ void endProgram()
     std::_Exit(0);
 }
 
-void setProgramFolderForTesting(const QString& folder) { programFolderOverride() = folder; }
+void setProgramFolderForTesting(const QString& folder)
+{
+    programFolderOverride() = folder;
+}
 void setEndProgramForTesting(std::function<void()> action)
 {
     endProgramOverride() = std::move(action);

@@ -3,7 +3,8 @@
 #include <QString>
 #include <functional>
 
-namespace platform {
+namespace platform
+{
 
 // The folder that holds the running program, as the system reports it ("/" at the
 // root, otherwise without a trailing separator).
@@ -23,7 +24,7 @@ struct ProgramEnded {
 };
 
 // Test seams, set in-process only.
-void setProgramFolderForTesting(const QString& folder); // empty = the real folder
+void setProgramFolderForTesting(const QString& folder);     // empty = the real folder
 void setEndProgramForTesting(std::function<void()> action); // empty = really end
 
 } // namespace platform

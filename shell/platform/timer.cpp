@@ -4,7 +4,8 @@
 
 #include <limits>
 
-namespace platform {
+namespace platform
+{
 
 Timer::Timer(QObject* parent, int intervalMs, bool enabled) : QObject(parent)
 {

@@ -8,9 +8,11 @@
 #include <QWidget>
 #include <cmath>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 constexpr const char* TwipsProperty = "twipsGeometry";
 
 void applyPixels(QWidget* control, const TwipsRect& g)
@@ -32,9 +34,15 @@ double twipsPerPixel()
     return 1440.0 / (dpi > 0 ? dpi : 96.0);
 }
 
-int twipsToPixels(double twips) { return int(std::lround(twips / twipsPerPixel())); }
+int twipsToPixels(double twips)
+{
+    return int(std::lround(twips / twipsPerPixel()));
+}
 
-float pixelsToTwips(int pixels) { return float(pixels * twipsPerPixel()); }
+float pixelsToTwips(int pixels)
+{
+    return float(pixels * twipsPerPixel());
+}
 
 TwipsRect twipsGeometry(const QWidget* control)
 {

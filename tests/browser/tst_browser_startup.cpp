@@ -20,7 +20,8 @@
 
 using namespace vistaro;
 
-namespace {
+namespace
+{
 const QString Ini = QStringLiteral("vistaro.INI");
 
 QByteArray defaultRecord(const TestFolder& folder)
@@ -38,7 +39,8 @@ int backgroundIndex(const startfrm& w)
 }
 } // namespace
 
-class TestBrowserStartup : public QObject {
+class TestBrowserStartup : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<TestFolder> folder;
@@ -88,7 +90,8 @@ private slots:
     {
         const QString pics = folder->makeFolder(QStringLiteral("pics, \"best\""));
         writeBmp(pics + "/x.BMP", 2, 2, Qt::blue);
-        folder->write(Ini, "2.5,12,0,\"" + QByteArray(pics.toUtf8()).replace("\"", "\"\"") + "\",1\r\n");
+        folder->write(Ini,
+                      "2.5,12,0,\"" + QByteArray(pics.toUtf8()).replace("\"", "\"\"") + "\",1\r\n");
         auto w = start();
         QCOMPARE(w->form4().intervalText(), QStringLiteral("2.5"));
         QCOMPARE(w->form2().slidePeriod(), 2500L);
@@ -200,7 +203,8 @@ private slots:
     }
 };
 
-class TestBrowserLayout : public QObject {
+class TestBrowserLayout : public QObject
+{
     Q_OBJECT
 private slots:
     void proportionalAtEverySize()

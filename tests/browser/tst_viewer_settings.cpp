@@ -3,14 +3,15 @@
 #include "test_folder.h"
 #include "viewer_settings.h"
 
-#include <QElapsedTimer>
 #include "fetched.h"
+#include <QElapsedTimer>
 
 #include <QtTest>
 
 using namespace vistaro;
 
-class TestViewerSettings : public QObject {
+class TestViewerSettings : public QObject
+{
     Q_OBJECT
 private slots:
     void formatsRecord_data()
@@ -23,8 +24,11 @@ private slots:
         QTest::newRow("below one") << 0.5f << "/a" << QByteArray("0.5,3,1,\"/a\",0\r\n");
         QTest::newRow("no exact binary") << 2.3f << "/a" << QByteArray("2.3,3,1,\"/a\",0\r\n");
         QTest::newRow("comma") << 3.0f << "/a,b" << QByteArray("3,3,1,\"/a,b\",0\r\n");
-        QTest::newRow("quote doubled") << 3.0f << "/say \"hi\"" << QByteArray("3,3,1,\"/say \"\"hi\"\"\",0\r\n");
-        QTest::newRow("non-ASCII") << 3.0f << "/Bilder/Größe" << QByteArray("3,3,1,\"/Bilder/Gr\xc3\xb6\xc3\x9f" "e\",0\r\n");
+        QTest::newRow("quote doubled")
+            << 3.0f << "/say \"hi\"" << QByteArray("3,3,1,\"/say \"\"hi\"\"\",0\r\n");
+        QTest::newRow("non-ASCII") << 3.0f << "/Bilder/Größe"
+                                   << QByteArray("3,3,1,\"/Bilder/Gr\xc3\xb6\xc3\x9f"
+                                                 "e\",0\r\n");
     }
     void formatsRecord()
     {
@@ -41,13 +45,20 @@ private slots:
         QTest::addColumn<int>("loop");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<int>("hide");
-        QTest::newRow("written form") << QByteArray("2.5,12,0,\"/pics\",1\r\n") << 2.5f << 12 << 0 << "/pics" << 1;
-        QTest::newRow("leading point") << QByteArray(".5,3,1,\"/a\",0\r\n") << 0.5f << 3 << 1 << "/a" << 0;
-        QTest::newRow("blanks around fields") << QByteArray(" 0.5 , 3 ,1, \"/a\" , 0\r\n") << 0.5f << 3 << 1 << "/a" << 0;
-        QTest::newRow("comma in folder") << QByteArray("3,3,1,\"/a,b,c\",0\r\n") << 3.0f << 3 << 1 << "/a,b,c" << 0;
-        QTest::newRow("doubled quote") << QByteArray("3,3,1,\"/say \"\"hi\"\"\",0\r\n") << 3.0f << 3 << 1 << "/say \"hi\"" << 0;
-        QTest::newRow("LF only, no end") << QByteArray("3,3,1,\"/a\",1") << 3.0f << 3 << 1 << "/a" << 1;
-        QTest::newRow("rest of file ignored") << QByteArray("3,3,1,\"/a\",0\r\nrubbish\0\xff", 22) << 3.0f << 3 << 1 << "/a" << 0;
+        QTest::newRow("written form")
+            << QByteArray("2.5,12,0,\"/pics\",1\r\n") << 2.5f << 12 << 0 << "/pics" << 1;
+        QTest::newRow("leading point")
+            << QByteArray(".5,3,1,\"/a\",0\r\n") << 0.5f << 3 << 1 << "/a" << 0;
+        QTest::newRow("blanks around fields")
+            << QByteArray(" 0.5 , 3 ,1, \"/a\" , 0\r\n") << 0.5f << 3 << 1 << "/a" << 0;
+        QTest::newRow("comma in folder")
+            << QByteArray("3,3,1,\"/a,b,c\",0\r\n") << 3.0f << 3 << 1 << "/a,b,c" << 0;
+        QTest::newRow("doubled quote") << QByteArray("3,3,1,\"/say \"\"hi\"\"\",0\r\n") << 3.0f << 3
+                                       << 1 << "/say \"hi\"" << 0;
+        QTest::newRow("LF only, no end")
+            << QByteArray("3,3,1,\"/a\",1") << 3.0f << 3 << 1 << "/a" << 1;
+        QTest::newRow("rest of file ignored")
+            << QByteArray("3,3,1,\"/a\",0\r\nrubbish\0\xff", 22) << 3.0f << 3 << 1 << "/a" << 0;
     }
     void parsesRecord()
     {

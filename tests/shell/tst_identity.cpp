@@ -6,7 +6,8 @@
 
 #include <QtTest>
 
-class TestIdentity : public QObject {
+class TestIdentity : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup() { platform::setProgramFolderForTesting({}); }
@@ -17,8 +18,12 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("capture") << 1 << "SNAPRILL W95 and NT" << " Ver. 7.00" << "snaprill.EXE";
-        QTest::newRow("browser") << 2 << "VISTARO W95&NT" << " Ver. 4.00" << "vistaro.EXE";
+        QTest::newRow("capture") << 1 << "SNAPRILL W95 and NT"
+                                 << " Ver. 7.00"
+                                 << "snaprill.EXE";
+        QTest::newRow("browser") << 2 << "VISTARO W95&NT"
+                                 << " Ver. 4.00"
+                                 << "vistaro.EXE";
     }
     void selectsRowByNumber()
     {
@@ -49,14 +54,22 @@ private slots:
         QTest::addColumn<QString>("programFolder");
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("help");
-        QTest::newRow("root") << 2 << "/" << "" << "/vistaro.INI" << "/vistaro.hlp";
-        QTest::newRow("trailing separator")
-            << 2 << "/opt/view/" << "/opt/view" << "/opt/view/vistaro.INI" << "/opt/view/vistaro.hlp";
-        QTest::newRow("no trailing separator")
-            << 2 << "/opt/view" << "/opt/view" << "/opt/view/vistaro.INI" << "/opt/view/vistaro.hlp";
-        QTest::newRow("capture program")
-            << 1 << "/home/a b/Bilder" << "/home/a b/Bilder" << "/home/a b/Bilder/snaprill.INI"
-            << "/home/a b/Bilder/snaprill.hlp";
+        QTest::newRow("root") << 2 << "/"
+                              << ""
+                              << "/vistaro.INI"
+                              << "/vistaro.hlp";
+        QTest::newRow("trailing separator") << 2 << "/opt/view/"
+                                            << "/opt/view"
+                                            << "/opt/view/vistaro.INI"
+                                            << "/opt/view/vistaro.hlp";
+        QTest::newRow("no trailing separator") << 2 << "/opt/view"
+                                               << "/opt/view"
+                                               << "/opt/view/vistaro.INI"
+                                               << "/opt/view/vistaro.hlp";
+        QTest::newRow("capture program") << 1 << "/home/a b/Bilder"
+                                         << "/home/a b/Bilder"
+                                         << "/home/a b/Bilder/snaprill.INI"
+                                         << "/home/a b/Bilder/snaprill.hlp";
     }
     void resolvesPaths()
     {

@@ -5,5 +5,5 @@
 
 // The current row's value of a data column, usable inside an expression.
 #define FETCHED(Type, name)                                                                        \
-    (*static_cast<std::remove_cv_t<Type>*>(                                                       \
+    (*static_cast<std::remove_cv_t<Type>*>(                                                        \
         QTest::qData(#name, ::qMetaTypeId<std::remove_cv_t<Type>>())))

@@ -4,9 +4,15 @@
 
 #include <QTest>
 
-ScriptedDialogs::ScriptedDialogs() { platform::setDialogsForTesting(this); }
+ScriptedDialogs::ScriptedDialogs()
+{
+    platform::setDialogsForTesting(this);
+}
 
-ScriptedDialogs::~ScriptedDialogs() { platform::setDialogsForTesting(nullptr); }
+ScriptedDialogs::~ScriptedDialogs()
+{
+    platform::setDialogsForTesting(nullptr);
+}
 
 int ScriptedDialogs::messageBox(const QString& text, int style, const QString& title)
 {

@@ -1,0 +1,40 @@
+# Helpers for the desktop tests: polling instead of sleeping, windows, screenshots.
+# Sourced by each test script; DISPLAY is set by x_session.sh.
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# wait_for SECONDS COMMAND...: polls every 50 ms until COMMAND succeeds.
+wait_for() {
+    local limit=$1
+    shift
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < end)) || return 1
+        sleep 0.05
+    done
+}
+
+# The id of the first visible window whose title matches.
+window_named() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1
+}
+
+has_window() {
+    [[ -n "$(window_named "$1")" ]]
+}
+
+# screenshot FILE [WINDOW]: the whole screen, or one window, as PNG.
+screenshot() {
+    xwd -silent ${2:+-id "$2"} ${2:-"-root"} | convert xwd:- "$1"
+}
+
+# A fresh folder holding a copy of the executable, since settings live beside it.
+program_folder() {
+    local dir
+    dir=$(mktemp -d)
+    cp "$1" "$dir/"
+    echo "$dir"
+}

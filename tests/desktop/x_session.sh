@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs a command inside a fresh X session: Xvfb on a free display, with openbox as the
+# window manager so windows can be maximised. Everything started here ends with it.
+#   x_session.sh COMMAND [ARGS...]
+set -euo pipefail
+
+fd_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" 2>/dev/null &
+xvfb=$!
+cleanup() {
+    [[ -n "${wm:-}" ]] && kill "$wm" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -f "$fd_file"
+}
+trap cleanup EXIT
+
+for _ in $(seq 100); do
+    [[ -s "$fd_file" ]] && break
+    sleep 0.05
+done
+export DISPLAY=":$(head -n1 "$fd_file")"
+unset QT_QPA_PLATFORM
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+done
+
+"$@"
