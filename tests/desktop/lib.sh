@@ -28,7 +28,11 @@ has_window() {
 
 # screenshot FILE [WINDOW]: the whole screen, or one window, as PNG.
 screenshot() {
-    xwd -silent ${2:+-id "$2"} ${2:-"-root"} | convert xwd:- "$1"
+    if [[ -n "${2:-}" ]]; then
+        xwd -silent -id "$2"
+    else
+        xwd -silent -root
+    fi | convert xwd:- "$1"
 }
 
 # A fresh folder holding a copy of the executable, since settings live beside it.
