@@ -1,20 +1,81 @@
 #include "form2.h"
 
 #include "identity.h"
+#include "platform/dialogs.h"
 #include "platform/error.h"
+#include "platform/file_list.h"
+#include "platform/folder_list.h"
+#include "platform/image_box.h"
+#include "platform/palette.h"
+#include "platform/printer.h"
 #include "platform/timer.h"
+#include "platform/twips.h"
 #include "startfrm.h"
 #include "viewer_settings.h"
 
-namespace vistaro
-{
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace vistaro {
+
+using platform::attempt;
+
+const QString Form2::PrintFailedMessage = QStringLiteral(
+    "The form can't be printed or Cancel is selected.  Please check your printer setting up "
+    "properly.");
 
 Form2::Form2(startfrm& browser) : browser_(browser)
 {
     setObjectName(QStringLiteral("Form2"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    Image1 = new platform::ImageBox(client());
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Image1->setLineWidth(1);
+    Label3 = new QLabel(client());
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label3->setTextFormat(Qt::PlainText);
+    QFont bold(QStringLiteral("Sans Serif"), 12, QFont::Bold);
+    bold.setStyleHint(QFont::SansSerif);
+    Label3->setFont(bold);
+    Label3->setCursor(Qt::PointingHandCursor);
+    Label3->move(0, 0);
+    Label3->installEventFilter(this);
+    setLabelColor(platform::PaletteWhite);
     Timer1 = new platform::Timer(this);
-    platform::attempt([&] { setSlidePeriod(slideTimerPeriod(viewerSettings().SlideInterval)); });
+    connect(Timer1, &platform::Timer::tick, this, &Form2::onTick);
+    connect(Image1, &platform::ImageBox::clicked, this, [this] { CloseFullScreen(false); });
+    setKeyPreview(true);
+    load();
+}
+
+void Form2::load()
+{
+    const ViewerSettings& settings = viewerSettings();
+    BrowserState& state = browserState();
+    attempt([&] { setSlidePeriod(slideTimerPeriod(settings.SlideInterval)); });
     setWindowTitle(shell::appIdentity().Title);
+    Image1->setStretch(false);
+    attempt([&] { setBackColorIndex(state.BackColorIndex); });
+    if (state.MenuShowActive == 1) {
+        showView();
+        state.MenuShowActive = 0;
+        return;
+    }
+    const int selected = state.SelectedCell;
+    if (selected >= 0 && selected < CellCount) {
+        browser_.setPathLabel(state.CellTable[selected].Path);
+        setLabelText(state.CellTable[selected].Path);
+        Image1->setPicture(browser_.open[selected]->picture());
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CentreOnScreen();
+    QApplication::restoreOverrideCursor();
+    Label3->setVisible(settings.HideFileName != 1);
 }
 
 void Form2::setSlidePeriod(long ms)
@@ -24,6 +85,144 @@ void Form2::setSlidePeriod(long ms)
 long Form2::slidePeriod() const
 {
     return Timer1->interval();
+}
+
+void Form2::showView()
+{
+    Label3->raise();
+    showFullScreen();
+}
+
+void Form2::setLabelText(const QString& text)
+{
+    Label3->setText(text);
+    Label3->adjustSize();
+}
+
+QString Form2::labelText() const
+{
+    return Label3->text();
+}
+
+void Form2::setLabelColor(int paletteIndex)
+{
+    const QColor colour = platform::paletteColor(paletteIndex);
+    Label3->setProperty("paletteIndex", paletteIndex);
+    Label3->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: black; }").arg(colour.name()));
+}
+
+int Form2::labelColor() const
+{
+    return Label3->property("paletteIndex").toInt();
+}
+
+// Centres the picture box on the screen; a box larger than the screen is cut at its edges.
+void Form2::CentreOnScreen()
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize area = s ? s->geometry().size() : QSize(800, 600);
+    const platform::TwipsRect box = platform::twipsGeometry(Image1);
+    const float screenWidth = platform::pixelsToTwips(area.width());
+    const float screenHeight = platform::pixelsToTwips(area.height());
+    attempt([&] {
+        platform::setTwipsTop(Image1, screenHeight / 2 - box.height / 2);
+        platform::setTwipsLeft(Image1, screenWidth / 2 - box.width / 2);
+    });
+}
+
+QString Form2::slidePath() const
+{
+    const platform::FileList* files = browser_.File1;
+    return platform::joinPath(files->path(), files->list(browserState().SlideIndex));
+}
+
+void Form2::AdvanceSlide()
+{
+    BrowserState& state = browserState();
+    if (labelColor() == platform::PaletteYellow)
+        Timer1->setEnabled(false);
+    if (labelColor() == platform::PaletteWhite)
+        Timer1->setEnabled(true);
+    const QString path = slidePath();
+    setLabelText(path);
+    attempt([&] { Image1->setPicture(platform::loadPicture(path)); });
+    browser_.setPathLabel(labelText());
+    CentreOnScreen();
+    state.SlideIndex = int16_t(state.SlideIndex + 1);
+    EndReached = 0;
+    const int count = browser_.File1->listCount();
+    if (state.SlideIndex >= count) {
+        if (state.ShowLoops == 1) {
+            state.SlideIndex = 0;
+        } else if (state.ShowLoops == 0) {
+            state.SlideIndex = 0;
+            EndReached = 1;
+        }
+    }
+}
+
+void Form2::onTick()
+{
+    if (EndReached != 1) {
+        AdvanceSlide();
+    } else {
+        EndReached = 0;
+        CloseFullScreen(false);
+    }
+}
+
+void Form2::CloseFullScreen(bool ignoreCase)
+{
+    Timer1->setEnabled(false);
+    browserState().MenuShowActive = 0;
+    browser_.markNameBoxes(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    browser_.show();
+    destroyWindow();
+}
+
+void Form2::printView()
+{
+    Timer1->setEnabled(false);
+    try {
+        platform::printWindowImage(this);
+    } catch (const platform::Error&) {
+        platform::messageBox(PrintFailedMessage);
+    }
+}
+
+void Form2::previewKeyPress(QKeyEvent* event)
+{
+    onKeyDown(platform::virtualKeyCode(event->key()));
+}
+
+// A click on the background (anywhere the picture and label are not) leaves the view.
+void Form2::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void Form2::mouseReleaseEvent(QMouseEvent* event)
+{
+    Form::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()))
+        CloseFullScreen(true);
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label3 && event->type() == QEvent::MouseButtonRelease) {
+        printView();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void Form2::closeEvent(QCloseEvent* event)
+{
+    Form::closeEvent(event);
+    if (event->isAccepted())
+        browser_.show();
 }
 
 } // namespace vistaro

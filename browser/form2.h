@@ -2,19 +2,20 @@
 
 #include "platform/form.h"
 
-namespace platform
-{
-class Timer;
-}
+class QLabel;
 
-namespace vistaro
-{
+namespace platform {
+class ImageBox;
+class Timer;
+} // namespace platform
+
+namespace vistaro {
 
 class startfrm;
 
-// The full-screen view and its slide show.
-class Form2 : public platform::Form
-{
+// The full-screen view: one picture centred on a borderless window in the background
+// colour, the file name at the top left, and the timed slide show over the folder.
+class Form2 : public platform::Form {
     Q_OBJECT
 public:
     explicit Form2(startfrm& browser);
@@ -22,10 +23,47 @@ public:
     void setSlidePeriod(long ms);
     long slidePeriod() const;
 
+    // Shows the view over the whole screen.
+    void showView();
+
+    void AdvanceSlide();
+    void CloseFullScreen(bool ignoreCase);
+    void CentreOnScreen();
+    void onTick();
+    void onKeyDown(int virtualKey);
+    void printView();
+
+    // The file-name label; its colour tells whether the show is held or runs.
+    void setLabelText(const QString& text);
+    QString labelText() const;
+    void setLabelColor(int paletteIndex);
+    int labelColor() const;
+
+    bool endReached() const { return EndReached != 0; }
+
+    platform::ImageBox* Image1;
+    QLabel* Label3;
     platform::Timer* Timer1;
 
+    static const QString PrintFailedMessage;
+
+protected:
+    void previewKeyPress(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void load();
+    void zoom(double factor);
+    void naturalSize();
+    void nextBackgroundColour();
+    void previousPicture();
+    QString slidePath() const;
+
     startfrm& browser_;
+    int EndReached = 0;
 };
 
 } // namespace vistaro

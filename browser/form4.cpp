@@ -9,8 +9,7 @@
 
 #include <QLineEdit>
 
-namespace vistaro
-{
+namespace vistaro {
 
 Form4::Form4(startfrm& browser) : browser_(browser)
 {

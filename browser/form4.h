@@ -4,15 +4,13 @@
 
 class QLineEdit;
 
-namespace vistaro
-{
+namespace vistaro {
 
 class startfrm;
 
 // The setup dialog. Its creation reads the settings record, so the values in effect
 // after it was created are the stored ones.
-class Form4 : public platform::Form
-{
+class Form4 : public platform::Form {
     Q_OBJECT
 public:
     explicit Form4(startfrm& browser);

@@ -22,13 +22,11 @@
 #include <QMenuBar>
 #include <QStyle>
 
-namespace vistaro
-{
+namespace vistaro {
 
 using platform::TwipsRect;
 
-namespace
-{
+namespace {
 const QString FilePattern = QStringLiteral("*.bmp;*.wmf;*.ico");
 
 QFont sansSerif(double points, bool bold)

@@ -11,8 +11,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 
-namespace platform
-{
+namespace platform {
 class DriveList;
 class FolderList;
 class FileList;
@@ -20,8 +19,7 @@ class ImageBox;
 class PictureBox;
 } // namespace platform
 
-namespace vistaro
-{
+namespace vistaro {
 
 class Form2;
 class Form4;
@@ -36,8 +34,7 @@ struct ControlRatio {
 
 // The browser's main window: drive, folder and file lists, 20 picture cells with
 // their name boxes, the path label and the menu bar.
-class startfrm : public platform::Form
-{
+class startfrm : public platform::Form {
     Q_OBJECT
 public:
     startfrm();
@@ -71,6 +68,17 @@ public:
     Form2* form2IfExists() const;
     Form4& form4();
     Form4* form4IfExists() const;
+
+    // The path label: the current picture's full path.
+    void setPathLabel(const QString& path);
+    // Marks name boxes 0 to 19 against the path label: equal and not empty yellow,
+    // different white.
+    void markNameBoxes(Qt::CaseSensitivity sensitivity);
+
+    // Help and the file operations on the current file, shared with the full-screen view.
+    void showHelpContents();
+    void renameCurrentFile(const QString& preset);
+    void deleteCurrentFile();
 
     // Colours a name box with a palette colour and tells which one it has.
     void setNameBoxColor(int i, int paletteIndex);
@@ -109,6 +117,9 @@ public:
     void onReset();
     void onSetup();
     void onKeyDown(int virtualKey);
+
+    static const QString HotKeysText;
+    static const QString NoImageFileMessage;
 
     static constexpr float DesignInnerWidth = 9600;
     static constexpr float DesignInnerHeight = 6630;

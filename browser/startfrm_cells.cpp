@@ -1,25 +1,187 @@
-// Cell selection, the cell commands and the Loop command.
+// Cell selection, the cell commands, the Loop command and the main window's keys.
 #include "startfrm.h"
 
 #include "form2.h"
+#include "identity.h"
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/file_list.h"
+#include "platform/folder_list.h"
+#include "platform/image_box.h"
+#include "platform/palette.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+#include "platform/twips.h"
 #include "viewer_settings.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
-namespace vistaro
-{
+namespace vistaro {
 
-void startfrm::OpenCellFullScreen(int) {}
-void startfrm::ShowHotKeys() {}
-void startfrm::ClearPage() {}
-void startfrm::LoopCommand() {}
-void startfrm::StartPaging(int) {}
-void startfrm::onNameBoxFocus(int, bool) {}
-void startfrm::onKeyDown(int) {}
-void startfrm::previewKeyPress(QKeyEvent*) {}
+using platform::attempt;
+
+const QString startfrm::HotKeysText = QStringLiteral("        ~~* Hot Key Function *~~\n"
+                                                     "\n"
+                                                     "   Loop Mode\n"
+                                                     "      Pause Image <Down Arrow>\n"
+                                                     "      Previous Image <Left Arrow>\n"
+                                                     "      Next Image <Right Arrow>\n"
+                                                     "      Resume Loop <Up Arrow>\n"
+                                                     "\n"
+                                                     "   Loop/Full Screen Mode\n"
+                                                     "      Enlarge Image <Page Up>\n"
+                                                     "      Reduce Image <Page Down>\n"
+                                                     "      Normal Size <Home>\n"
+                                                     "\n"
+                                                     "   Loop/Full Screen/Multiple Screen Mode\n"
+                                                     "      Rename File <F7>\n"
+                                                     "      Delete File <Del>\n"
+                                                     "      Background Color<F2>\n"
+                                                     "      Help <F1>");
+
+const QString startfrm::NoImageFileMessage =
+    QStringLiteral("No image file in the current directory!");
+
+void startfrm::setPathLabel(const QString& path)
+{
+    Label1->setText(path);
+}
+
+void startfrm::markNameBoxes(Qt::CaseSensitivity sensitivity)
+{
+    const QString current = Label1->text();
+    for (int i = 0; i < CellCount; ++i) {
+        const QString text = filename[i]->text();
+        if (text.compare(current, sensitivity) == 0) {
+            if (!text.isEmpty())
+                setNameBoxColor(i, platform::PaletteYellow);
+        } else {
+            setNameBoxColor(i, platform::PaletteWhite);
+        }
+    }
+}
+
+// Focusing a name box selects its cell; the yellow mark stays on the box that last
+// had the focus until another one takes it.
+void startfrm::onNameBoxFocus(int i, bool gained)
+{
+    for (int k = 0; k < ActiveCells; ++k)
+        setNameBoxColor(k, platform::PaletteWhite);
+    if (!filename[i]->text().isEmpty())
+        setNameBoxColor(i, platform::PaletteYellow);
+    if (!gained)
+        return;
+    browserState().SelectedCell = int16_t(i);
+    Label1->setText(browserState().CellTable[i].Path);
+}
+
+void startfrm::OpenCellFullScreen(int i)
+{
+    BrowserState& state = browserState();
+    File1->setFocus();
+    state.MenuShowActive = 0;
+    state.SelectedCell = int16_t(i);
+    const QString path = state.CellTable[i].Path;
+    if (path.isEmpty())
+        return;
+    Label1->setText(path);
+    attempt([&] { form2().setLabelText(path); });
+    attempt([&] { form2().Image1->setPicture(open[i]->picture()); });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    attempt([&] { form2().CentreOnScreen(); });
+    QApplication::restoreOverrideCursor();
+    state.ShowLoops = viewerSettings().LoopMode == 1 ? 1 : 0;
+    attempt([&] { form2().setLabelColor(platform::PaletteYellow); });
+    attempt([&] { form2().showView(); });
+    hide();
+}
+
+void startfrm::ShowHotKeys()
+{
+    platform::messageBox(HotKeysText, platform::msgbox::Question, shell::appIdentity().Title);
+}
+
+void startfrm::ClearPage()
+{
+    BrowserState& state = browserState();
+    // The cells are emptied even when the settings cannot be written.
+    attempt([&] { WriteSettingsRecord(File1->path()); });
+    for (int i = 0; i < ActiveCells; ++i) {
+        open[i]->setPicture(platform::Picture());
+        state.CellTable[i].Path.clear();
+        filename[i]->clear();
+        Label1->clear();
+        setNameBoxColor(i, platform::PaletteWhite);
+    }
+    state.SlideIndex = 0;
+    state.NextCell = 0;
+    setWindowStateCode(platform::windowstate::Maximised);
+    for (int i = 0; i < ActiveCells; ++i) {
+        const CellEntry& home = state.CellTable[i];
+        attempt([&] {
+            platform::setTwipsHeight(open[i], home.HomeHeight);
+            platform::setTwipsLeft(open[i], home.HomeLeft);
+            platform::setTwipsTop(open[i], home.HomeTop);
+            platform::setTwipsWidth(open[i], home.HomeWidth);
+        });
+    }
+}
+
+void startfrm::LoopCommand()
+{
+    if (File1->listCount() == 0) {
+        platform::messageBox(NoImageFileMessage);
+        return;
+    }
+    StartPaging(viewerSettings().LoopMode == 1 ? 1 : 0);
+}
+
+void startfrm::StartPaging(int wrap)
+{
+    BrowserState& state = browserState();
+    attempt([&] { form2(); });
+    attempt([&] { form2().Timer1->setEnabled(true); });
+    attempt([&] { form2().showView(); });
+    state.MenuShowActive = 1;
+    state.ShowLoops = int16_t(wrap);
+    attempt([&] { form2().setBackColorIndex(state.BackColorIndex); });
+    const QString path = platform::joinPath(File1->path(), File1->list(state.SlideIndex));
+    attempt([&] { form2().setLabelText(path); });
+    attempt([&] { form2().Image1->setPicture(platform::loadPicture(path)); });
+    attempt([&] { form2().CentreOnScreen(); });
+}
+
+void startfrm::showHelpContents() {}
+void startfrm::renameCurrentFile(const QString&) {}
+void startfrm::deleteCurrentFile() {}
+
+void startfrm::onKeyDown(int virtualKey)
+{
+    constexpr int F4 = 115;
+    if (virtualKey == F4)
+        platform::endProgram();
+}
+
+void startfrm::previewKeyPress(QKeyEvent* event)
+{
+    onKeyDown(platform::virtualKeyCode(event->key()));
+}
+
 bool startfrm::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool focusIn = event->type() == QEvent::FocusIn;
+    if (focusIn || event->type() == QEvent::FocusOut) {
+        for (int i = 0; i < CellCount; ++i) {
+            if (watched == filename[i]) {
+                onNameBoxFocus(i, focusIn);
+                break;
+            }
+        }
+    }
     return Form::eventFilter(watched, event);
 }
 

@@ -10,8 +10,7 @@
 
 #include <QWidget>
 
-namespace vistaro
-{
+namespace vistaro {
 
 using platform::TwipsRect;
 

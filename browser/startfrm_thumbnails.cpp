@@ -3,6 +3,7 @@
 
 #include "platform/error.h"
 #include "platform/file_list.h"
+#include "platform/folder_list.h"
 #include "platform/image_box.h"
 #include "platform/palette.h"
 #include "platform/twips.h"
@@ -12,20 +13,13 @@
 #include <QLineEdit>
 #include <cmath>
 
-namespace vistaro
-{
+namespace vistaro {
 
 using platform::TwipsRect;
 
-namespace
-{
+namespace {
 constexpr double WideWidths = 5.7;
 constexpr double TallHeights = 4.525;
-
-QString joinPath(const QString& folder, const QString& name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 
 [[noreturn]] void noReferenceSize()
 {
@@ -35,7 +29,7 @@ QString joinPath(const QString& folder, const QString& name)
 
 QString startfrm::CurrentFilePath() const
 {
-    return joinPath(File1->path(), File1->fileName());
+    return platform::joinPath(File1->path(), File1->fileName());
 }
 
 double startfrm::ThumbnailScale() const

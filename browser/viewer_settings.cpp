@@ -10,11 +10,9 @@
 #include <cmath>
 #include <limits>
 
-namespace vistaro
-{
+namespace vistaro {
 
-namespace
-{
+namespace {
 // A record is one short line; reading more of a huge or binary file gains nothing.
 constexpr qint64 MaxRecordBytes = 64 * 1024;
 
@@ -30,8 +28,7 @@ constexpr qint64 MaxRecordBytes = 64 * 1024;
 
 // Reads comma-separated fields the way the settings record was written: numbers end at
 // a comma or the line end, a text in double quotes may hold commas and doubled quotes.
-class RecordReader
-{
+class RecordReader {
 public:
     explicit RecordReader(const QByteArray& bytes) : bytes_(bytes) {}
 

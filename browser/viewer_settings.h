@@ -5,8 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace vistaro
-{
+namespace vistaro {
 
 // The viewing settings, as the one-line settings file holds them.
 struct ViewerSettings {

@@ -2,8 +2,7 @@
 
 #include "identity.h"
 
-namespace snaprill
-{
+namespace snaprill {
 
 startfrm::startfrm()
 {

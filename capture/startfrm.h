@@ -2,12 +2,10 @@
 
 #include "platform/form.h"
 
-namespace snaprill
-{
+namespace snaprill {
 
 // The capture program's main window.
-class startfrm : public platform::Form
-{
+class startfrm : public platform::Form {
     Q_OBJECT
 public:
     startfrm();

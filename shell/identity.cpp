@@ -6,11 +6,9 @@
 #include <array>
 #include <functional>
 
-namespace shell
-{
+namespace shell {
 
-namespace
-{
+namespace {
 struct IdentityRow {
     int number;
     const char* title;

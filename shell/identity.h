@@ -2,8 +2,7 @@
 
 #include <QString>
 
-namespace shell
-{
+namespace shell {
 
 struct AppIdentity {
     QString Title;

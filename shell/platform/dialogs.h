@@ -2,13 +2,11 @@
 
 #include <QString>
 
-namespace platform
-{
+namespace platform {
 
 // Message box styles and answers, as numbers: the buttons in the low bits, the icon
 // above them.
-namespace msgbox
-{
+namespace msgbox {
 inline constexpr int OkOnly = 0;
 inline constexpr int YesNoCancel = 3;
 inline constexpr int YesNo = 4;
@@ -33,8 +31,7 @@ struct FileDialogRequest {
 
 // Every message box and modal dialog of both programs goes through this one service,
 // so tests can script the answers and catch any dialog they did not expect.
-class Dialogs
-{
+class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // Title empty = the application name ("Vistaro", "SNAPRILL").

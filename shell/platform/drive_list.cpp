@@ -7,11 +7,9 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 bool isRealFileSystem(const QByteArray& type)
 {
     static const QSet<QByteArray> pseudo = {

@@ -3,14 +3,12 @@
 #include <QComboBox>
 #include <QHash>
 
-namespace platform
-{
+namespace platform {
 
 // The drive list: the mounted volumes that hold real file systems, shown by mount
 // point, the root first. A drive's current folder is the last folder shown on it in
 // this run, else its mount point.
-class DriveList : public QComboBox
-{
+class DriveList : public QComboBox {
     Q_OBJECT
 public:
     explicit DriveList(QWidget* parent = nullptr);

@@ -4,18 +4,15 @@
 #include <exception>
 #include <utility>
 
-namespace platform
-{
+namespace platform {
 
 // A failure reported by a platform service: the number and description the
 // toolkit would give (32755 for a cancelled file dialog, 53 for a missing file ...).
-class Error : public std::exception
-{
+class Error : public std::exception {
 public:
     Error(int number, QString description)
         : number_(number), description_(std::move(description)), what_(description_.toUtf8())
-    {
-    }
+    {}
     int number() const noexcept { return number_; }
     const QString& description() const noexcept { return description_; }
     const char* what() const noexcept override { return what_.constData(); }
@@ -27,8 +24,7 @@ private:
 };
 
 // The error numbers the windows react to by number.
-namespace errors
-{
+namespace errors {
 inline constexpr int InvalidArgument = 5;
 inline constexpr int Overflow = 6;
 inline constexpr int FileNotFound = 53;

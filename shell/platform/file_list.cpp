@@ -11,8 +11,7 @@
 #include <QStringListModel>
 #include <algorithm>
 
-namespace platform
-{
+namespace platform {
 
 FileList::FileList(QWidget* parent) : QListView(parent), model_(new QStringListModel(this))
 {

@@ -5,13 +5,11 @@
 
 class QStringListModel;
 
-namespace platform
-{
+namespace platform {
 
 // The file list: the files of one folder that match its patterns, ignoring letter
 // case, without dot-files, sorted by name ignoring case.
-class FileList : public QListView
-{
+class FileList : public QListView {
     Q_OBJECT
 public:
     explicit FileList(QWidget* parent = nullptr);

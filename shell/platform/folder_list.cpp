@@ -8,12 +8,16 @@
 #include <QStyle>
 #include <algorithm>
 
-namespace platform
-{
+namespace platform {
 
 QString normalisedFolder(const QString& folder)
 {
     return QDir::cleanPath(folder);
+}
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent)
@@ -66,8 +70,7 @@ void FolderList::fill()
         QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : subfolders) {
         auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + name, this);
-        item->setData(Qt::UserRole,
-                      path_ == QLatin1String("/") ? path_ + name : path_ + QLatin1Char('/') + name);
+        item->setData(Qt::UserRole, joinPath(path_, name));
     }
 }
 

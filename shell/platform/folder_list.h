@@ -2,13 +2,11 @@
 
 #include <QListWidget>
 
-namespace platform
-{
+namespace platform {
 
 // The folder list: the open folder with its ancestors above it and its subfolders
 // below; double-clicking a folder opens it.
-class FolderList : public QListWidget
-{
+class FolderList : public QListWidget {
     Q_OBJECT
 public:
     explicit FolderList(QWidget* parent = nullptr);
@@ -28,5 +26,8 @@ private:
 
 // The folder a path names, without a trailing separator except at the root.
 QString normalisedFolder(const QString& folder);
+
+// folder + "/" + name, with a single separator at the root.
+QString joinPath(const QString& folder, const QString& name);
 
 } // namespace platform

@@ -9,8 +9,7 @@
 #include <QScreen>
 #include <QWindow>
 
-namespace platform
-{
+namespace platform {
 
 Form::Form(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
 {

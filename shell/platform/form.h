@@ -4,12 +4,10 @@
 
 class QKeyEvent;
 
-namespace platform
-{
+namespace platform {
 
 // Window states as the windows store them.
-namespace windowstate
-{
+namespace windowstate {
 inline constexpr int Normal = 0;
 inline constexpr int Minimised = 1;
 inline constexpr int Maximised = 2;
@@ -18,8 +16,7 @@ inline constexpr int Maximised = 2;
 // The base of every window: controls live on the client area and are placed in twips;
 // the window can be centred, coloured with a palette colour, and can see every key
 // before the control that has the focus (key preview).
-class Form : public QMainWindow
-{
+class Form : public QMainWindow {
     Q_OBJECT
 public:
     explicit Form(QWidget* parent = nullptr);

@@ -5,13 +5,11 @@
 #include <QPointer>
 #include <functional>
 
-namespace platform
-{
+namespace platform {
 
 // A window that exists once per process, is created on first use (running its load
 // steps in its constructor) and is gone once closed, until the next use creates it anew.
-template <class Window> class FormHolder
-{
+template <class Window> class FormHolder {
 public:
     explicit FormHolder(std::function<Window*()> create) : create_(std::move(create)) {}
     FormHolder(const FormHolder&) = delete;

@@ -4,20 +4,31 @@
 #include "twips.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
-void drawCached(QWidget* box, const Picture& picture, const QRect& area, QImage& cache)
+namespace {
+// A scaled copy is kept only while it stays small; a box zoomed far beyond the screen
+// is drawn straight from the picture, clipped to what is exposed.
+constexpr qint64 MaxCachedPixels = 16 * 1024 * 1024;
+
+void drawPicture(QWidget* box, const Picture& picture, const QRect& area, const QRect& exposed,
+                 QImage& cache)
 {
     if (picture.isNull() || area.isEmpty())
         return;
+    QPainter painter(box);
+    painter.setClipRect(exposed);
+    if (qint64(area.width()) * area.height() > MaxCachedPixels) {
+        cache = QImage();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        picture.draw(painter, QRectF(area));
+        return;
+    }
     if (cache.size() != area.size())
         cache = picture.rendered(area.size());
-    QPainter painter(box);
     painter.drawImage(area.topLeft(), cache);
 }
 } // namespace
@@ -52,8 +63,14 @@ void ImageBox::takeNaturalSize()
 void ImageBox::paintEvent(QPaintEvent* event)
 {
     const QRect area = stretch_ ? contentsRect() : QRect(QPoint(0, 0), size());
-    drawCached(this, picture_, area, cache_);
+    drawPicture(this, picture_, area, event->rect(), cache_);
     QFrame::paintEvent(event);
+}
+
+// Taking the press makes the release come back to this box.
+void ImageBox::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
 }
 
 void ImageBox::mouseReleaseEvent(QMouseEvent* event)
@@ -90,6 +107,11 @@ void PictureBox::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QImage image = picture_.image();
     painter.drawImage(contentsRect().topLeft(), image);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)

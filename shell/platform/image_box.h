@@ -4,14 +4,12 @@
 
 #include <QFrame>
 
-namespace platform
-{
+namespace platform {
 
 // An image box: with stretching off it takes its picture's natural size; with
 // stretching on it keeps its size and the picture fills it. It paints a cached copy
 // scaled to its current size, so showing is not decoding.
-class ImageBox : public QFrame
-{
+class ImageBox : public QFrame {
     Q_OBJECT
 public:
     explicit ImageBox(QWidget* parent = nullptr);
@@ -27,6 +25,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -39,8 +38,7 @@ private:
 
 // A picture box that sizes itself to its picture: its outer size is the picture's
 // natural size plus its border on each side.
-class PictureBox : public QFrame
-{
+class PictureBox : public QFrame {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr, bool border = true);
@@ -54,6 +52,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

@@ -4,8 +4,7 @@
 
 #include <array>
 
-namespace platform
-{
+namespace platform {
 
 QColor paletteColor(int index)
 {

@@ -2,8 +2,7 @@
 
 #include <QColor>
 
-namespace platform
-{
+namespace platform {
 
 // The standard 16-colour palette of the classic PC text colours.
 inline constexpr int PaletteSize = 16;

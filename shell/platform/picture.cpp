@@ -8,8 +8,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
-namespace platform
-{
+namespace platform {
 
 struct Picture::Data {
     QImage image;
@@ -93,8 +92,17 @@ QImage Picture::rendered(QSize size) const
     return out;
 }
 
-namespace
+void Picture::draw(QPainter& painter, const QRectF& target) const
 {
+    if (!data_)
+        return;
+    if (data_->drawing)
+        data_->drawing->draw(painter, target);
+    else
+        painter.drawImage(target, data_->image);
+}
+
+namespace {
 [[noreturn]] void invalidPicture()
 {
     throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));

@@ -8,13 +8,11 @@
 class QPainter;
 class QRectF;
 
-namespace platform
-{
+namespace platform {
 
 // A picture drawn from a description rather than pixels (a metafile): drawn afresh at
 // every size, so an enlarged picture stays sharp.
-class VectorDrawing
-{
+class VectorDrawing {
 public:
     virtual ~VectorDrawing() = default;
     virtual void draw(QPainter& painter, const QRectF& target) const = 0;
@@ -22,8 +20,7 @@ public:
 
 // A loaded picture: empty, a raster image, or a vector drawing, with its natural size
 // in twips. Copies share the decoded data.
-class Picture
-{
+class Picture {
 public:
     Picture() = default; // the empty picture
     static Picture fromImage(QImage image);
@@ -41,6 +38,9 @@ public:
     // The picture drawn to fill size, without keeping proportions: raster pictures are
     // scaled smoothly, vector drawings drawn afresh at that size.
     QImage rendered(QSize size) const;
+
+    // Draws the picture to fill target on any painter, honouring its clip.
+    void draw(QPainter& painter, const QRectF& target) const;
 
     bool sharesDataWith(const Picture& other) const { return data_ == other.data_; }
 

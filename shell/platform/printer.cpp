@@ -11,11 +11,9 @@
 #include <QPrinterInfo>
 #include <QWidget>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 std::optional<QString>& printerTarget()
 {
     static std::optional<QString> target;

@@ -5,8 +5,7 @@
 
 class QWidget;
 
-namespace platform
-{
+namespace platform {
 
 // Prints an image of the window's client area, with its visible controls, on one page
 // of the current printer and ends the job. Throws platform::Error when no printer

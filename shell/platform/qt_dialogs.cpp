@@ -9,11 +9,9 @@
 #include <QPrintDialog>
 #include <QStringList>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 QMessageBox::Icon iconOf(int style)
 {
     switch (style & 0x70) {
@@ -107,8 +105,7 @@ bool QtDialogs::printerSetup()
     return choosePrinterInteractively();
 }
 
-namespace
-{
+namespace {
 Dialogs*& replacementDialogs()
 {
     static Dialogs* replacement = nullptr;

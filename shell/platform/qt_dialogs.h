@@ -2,12 +2,10 @@
 
 #include "dialogs.h"
 
-namespace platform
-{
+namespace platform {
 
 // The real dialogs: Qt's message box, file dialog and printer set-up.
-class QtDialogs final : public Dialogs
-{
+class QtDialogs final : public Dialogs {
 public:
     int messageBox(const QString& text, int style, const QString& title) override;
     QString fileDialog(const FileDialogRequest& request) override;

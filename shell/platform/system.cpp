@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 QString& programFolderOverride()
 {
     static QString folder;

@@ -3,8 +3,7 @@
 #include <QString>
 #include <functional>
 
-namespace platform
-{
+namespace platform {
 
 // The folder that holds the running program, as the system reports it ("/" at the
 // root, otherwise without a trailing separator).
@@ -20,8 +19,7 @@ int systemFolderQuery(char* buffer, int size);
 
 // Thrown by the test stand-in for endProgram(); deliberately not a platform::Error,
 // so no handler that swallows failures can swallow the end of the program.
-struct ProgramEnded {
-};
+struct ProgramEnded {};
 
 // Test seams, set in-process only.
 void setProgramFolderForTesting(const QString& folder);     // empty = the real folder

@@ -4,8 +4,7 @@
 
 #include <limits>
 
-namespace platform
-{
+namespace platform {
 
 Timer::Timer(QObject* parent, int intervalMs, bool enabled) : QObject(parent)
 {

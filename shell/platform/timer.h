@@ -3,13 +3,11 @@
 #include <QObject>
 #include <QTimer>
 
-namespace platform
-{
+namespace platform {
 
 // A timer that ticks on the user-interface thread while it is enabled and its
 // interval is above 0 (an interval of 0 never fires).
-class Timer : public QObject
-{
+class Timer : public QObject {
     Q_OBJECT
 public:
     explicit Timer(QObject* parent = nullptr, int intervalMs = 0, bool enabled = false);

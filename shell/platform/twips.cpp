@@ -8,11 +8,9 @@
 #include <QWidget>
 #include <cmath>
 
-namespace platform
-{
+namespace platform {
 
-namespace
-{
+namespace {
 constexpr const char* TwipsProperty = "twipsGeometry";
 
 void applyPixels(QWidget* control, const TwipsRect& g)

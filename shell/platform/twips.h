@@ -4,8 +4,7 @@
 
 class QWidget;
 
-namespace platform
-{
+namespace platform {
 
 // Geometry in twips (1/1440 inch), kept per control in single precision exactly as
 // it was set; the pixel geometry is derived from it.

@@ -20,8 +20,7 @@
 
 using namespace vistaro;
 
-namespace
-{
+namespace {
 const QString Ini = QStringLiteral("vistaro.INI");
 
 QByteArray defaultRecord(const TestFolder& folder)
@@ -39,8 +38,7 @@ int backgroundIndex(const startfrm& w)
 }
 } // namespace
 
-class TestBrowserStartup : public QObject
-{
+class TestBrowserStartup : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<TestFolder> folder;
@@ -203,8 +201,7 @@ private slots:
     }
 };
 
-class TestBrowserLayout : public QObject
-{
+class TestBrowserLayout : public QObject {
     Q_OBJECT
 private slots:
     void proportionalAtEverySize()

@@ -10,8 +10,7 @@
 
 using namespace vistaro;
 
-class TestViewerSettings : public QObject
-{
+class TestViewerSettings : public QObject {
     Q_OBJECT
 private slots:
     void formatsRecord_data()

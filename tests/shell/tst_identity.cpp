@@ -6,8 +6,7 @@
 
 #include <QtTest>
 
-class TestIdentity : public QObject
-{
+class TestIdentity : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { platform::setProgramFolderForTesting({}); }

@@ -16,8 +16,7 @@ struct ShownBox {
 // Stands in for every dialog while it lives: records each message box and file dialog
 // shown and returns the queued answers. A dialog nobody queued an answer for fails the
 // running test.
-class ScriptedDialogs final : public platform::Dialogs
-{
+class ScriptedDialogs final : public platform::Dialogs {
 public:
     ScriptedDialogs();
     ~ScriptedDialogs() override;

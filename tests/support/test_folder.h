@@ -7,8 +7,7 @@
 // A fresh program folder for one test: the platform reports it as the running
 // program's folder, and "end the program" throws platform::ProgramEnded instead of
 // exiting. Both seams are restored when the fixture goes away.
-class TestFolder
-{
+class TestFolder {
 public:
     TestFolder();
     ~TestFolder();

@@ -1,0 +1,136 @@
+// The full-screen view's keys: stepping, holding and resuming the show, zoom, colour.
+#include "form2.h"
+
+#include "platform/error.h"
+#include "platform/file_list.h"
+#include "platform/image_box.h"
+#include "platform/palette.h"
+#include "platform/timer.h"
+#include "platform/twips.h"
+#include "startfrm.h"
+#include "viewer_settings.h"
+
+#include <QLabel>
+
+namespace vistaro {
+
+using platform::attempt;
+
+namespace keys {
+constexpr int F1 = 112;
+constexpr int F2 = 113;
+constexpr int F7 = 118;
+constexpr int Pause = 19;
+constexpr int Delete = 46;
+constexpr int Left = 37;
+constexpr int Up = 38;
+constexpr int Right = 39;
+constexpr int Down = 40;
+constexpr int PageUp = 33;
+constexpr int PageDown = 34;
+constexpr int Home = 36;
+} // namespace keys
+
+namespace {
+int16_t showLoopsForLoopMode()
+{
+    return viewerSettings().LoopMode == 1 ? 1 : 0;
+}
+} // namespace
+
+void Form2::onKeyDown(int virtualKey)
+{
+    BrowserState& state = browserState();
+    switch (virtualKey) {
+    case keys::F1:
+        browser_.showHelpContents();
+        break;
+    case keys::F7:
+        attempt([&] { browser_.renameCurrentFile(labelText()); });
+        break;
+    case keys::Pause:
+        if (Timer1->isEnabled()) {
+            Timer1->setEnabled(false);
+            setLabelColor(platform::PaletteYellow);
+        } else {
+            Timer1->setEnabled(true);
+            setLabelColor(platform::PaletteWhite);
+        }
+        break;
+    case keys::Delete:
+        attempt([&] { browser_.deleteCurrentFile(); });
+        break;
+    case keys::F2:
+        nextBackgroundColour();
+        break;
+    case keys::Left:
+        previousPicture();
+        break;
+    case keys::Up:
+        Timer1->setEnabled(true);
+        state.MenuShowActive = 1;
+        state.ShowLoops = showLoopsForLoopMode();
+        setLabelColor(platform::PaletteWhite);
+        break;
+    case keys::Right:
+        state.ShowLoops = showLoopsForLoopMode();
+        AdvanceSlide();
+        break;
+    case keys::Down:
+        Timer1->setEnabled(false);
+        setLabelColor(platform::PaletteYellow);
+        break;
+    case keys::PageUp:
+        zoom(1.1);
+        break;
+    case keys::PageDown:
+        zoom(0.9);
+        break;
+    case keys::Home:
+        Image1->setStretch(false);
+        CentreOnScreen();
+        break;
+    default:
+        break;
+    }
+}
+
+// Each press multiplies the current box again; there is no limit either way.
+void Form2::zoom(double factor)
+{
+    Image1->setStretch(true);
+    attempt([&] {
+        const platform::TwipsRect box = platform::twipsGeometry(Image1);
+        platform::setTwipsWidth(Image1, float(box.width * factor));
+        platform::setTwipsHeight(Image1, float(box.height * factor));
+    });
+    CentreOnScreen();
+}
+
+void Form2::nextBackgroundColour()
+{
+    BrowserState& state = browserState();
+    state.BackColorIndex = int16_t(state.BackColorIndex + 1);
+    if (state.BackColorIndex > 15)
+        state.BackColorIndex = 0;
+    attempt([&] { browser_.setBackColorIndex(state.BackColorIndex); });
+    attempt([&] { setBackColorIndex(state.BackColorIndex); });
+    attempt([] { WriteSettingsRecord(viewerSettings().LastFolder); });
+}
+
+// SlideIndex points one past the picture shown, so stepping back two shows the one
+// before it, wrapping from the first picture to the last.
+void Form2::previousPicture()
+{
+    BrowserState& state = browserState();
+    const int count = browser_.File1->listCount();
+    state.SlideIndex = int16_t(state.SlideIndex - 2);
+    if (state.SlideIndex == -1)
+        state.SlideIndex = int16_t(count - 1);
+    else if (state.SlideIndex == -2)
+        state.SlideIndex = int16_t(count - 2);
+    state.ShowLoops = showLoopsForLoopMode();
+    AdvanceSlide();
+}
+
+} // namespace vistaro
