@@ -92,6 +92,20 @@ void FileList::mouseReleaseEvent(QMouseEvent* event)
     emit mouseReleased(event->button());
 }
 
+// Left and right step through the list as up and down do, like a one-column file list.
+void FileList::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        QKeyEvent step(event->type(), key == Qt::Key_Left ? Qt::Key_Up : Qt::Key_Down,
+                       event->modifiers(), event->text(), event->isAutoRepeat());
+        QListView::keyPressEvent(&step);
+        event->setAccepted(step.isAccepted());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
 void FileList::keyReleaseEvent(QKeyEvent* event)
 {
     QListView::keyReleaseEvent(event);

@@ -1,0 +1,249 @@
+#include "browser_fixture.h"
+#include "fetched.h"
+#include "form2.h"
+#include "platform/file_list.h"
+#include "platform/folder_list.h"
+#include "platform/image_box.h"
+#include "platform/palette.h"
+#include "platform/printer.h"
+#include "platform/timer.h"
+#include "platform/twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QtTest>
+
+using namespace vistaro;
+
+namespace {
+// Opens the view held on a freshly placed first file of a three-picture folder.
+struct ShowFixture : BrowserFixture {
+    ShowFixture()
+    {
+        dir = showFolder("show", {"a.bmp", "b.bmp", "c.bmp"});
+        place(0);
+        window->show();
+        window->OpenCellFullScreen(0);
+        view = &window->form2();
+    }
+    QString name() const { return view->labelText().mid(dir.size() + 1); }
+    bool viewGone() const { return window->form2IfExists() == nullptr; }
+
+    QString dir;
+    Form2* view = nullptr;
+};
+
+constexpr int Left = 37, Up = 38, Right = 39, Down = 40, Pause = 19, F2 = 113, PageUp = 33,
+              PageDown = 34, Home = 36;
+} // namespace
+
+class TestFullScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void ticksThroughFolder_data()
+    {
+        QTest::addColumn<int>("showLoops");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("single pass") << 0 << QStringList{"a.bmp", "b.bmp", "c.bmp", "closed"};
+        QTest::newRow("wrapping") << 1 << QStringList{"a.bmp", "b.bmp", "c.bmp", "a.bmp",
+                                                      "b.bmp", "c.bmp", "a.bmp"};
+    }
+    void ticksThroughFolder()
+    {
+        ShowFixture f;
+        browserState().ShowLoops = int16_t(FETCHED(int, showLoops));
+        browserState().SlideIndex = 0;
+        QStringList shown;
+        for (qsizetype k = 0; k < FETCHED(QStringList, shown).size(); ++k) {
+            f.view->onTick();
+            if (f.viewGone()) {
+                shown << "closed";
+                break;
+            }
+            shown << f.name();
+        }
+        QCOMPARE(shown, FETCHED(QStringList, shown));
+        if (FETCHED(int, showLoops) == 0) {
+            QCOMPARE(int(browserState().SlideIndex), 0);
+            QVERIFY(f.window->isVisible());
+        }
+    }
+
+    void leftStepsBackWrapping_data()
+    {
+        QTest::addColumn<int>("slideIndex");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("after first picture") << 1 << "c.bmp";
+        QTest::newRow("after last in a wrapping show") << 0 << "b.bmp";
+        QTest::newRow("after second picture") << 2 << "a.bmp";
+    }
+    void leftStepsBackWrapping()
+    {
+        ShowFixture f;
+        browserState().SlideIndex = int16_t(FETCHED(int, slideIndex));
+        f.view->onKeyDown(Left);
+        QCOMPARE(f.name(), FETCHED(QString, shown));
+    }
+
+    void pauseAndStepKeepTheShowHeld()
+    {
+        ShowFixture f;
+        f.view->onKeyDown(Up);
+        QVERIFY(f.view->Timer1->isEnabled());
+        QCOMPARE(f.view->labelColor(), platform::PaletteWhite);
+        QCOMPARE(int(browserState().MenuShowActive), 1);
+        f.view->onKeyDown(Pause);
+        QVERIFY(!f.view->Timer1->isEnabled());
+        QCOMPARE(f.view->labelColor(), platform::PaletteYellow);
+        f.view->onKeyDown(Right);
+        QVERIFY(!f.view->Timer1->isEnabled());
+        QCOMPARE(f.view->labelColor(), platform::PaletteYellow);
+        f.view->onKeyDown(Pause);
+        QVERIFY(f.view->Timer1->isEnabled());
+        f.view->onKeyDown(Down);
+        QVERIFY(!f.view->Timer1->isEnabled());
+        QCOMPARE(f.view->labelColor(), platform::PaletteYellow);
+    }
+
+    void zoomThenHomeRestoresNaturalSize()
+    {
+        ShowFixture f;
+        const platform::TwipsRect natural = platform::twipsGeometry(f.view->Image1);
+        for (int k = 0; k < 3; ++k)
+            f.view->onKeyDown(PageUp);
+        const platform::TwipsRect big = platform::twipsGeometry(f.view->Image1);
+        QVERIFY(big.width > natural.width * 1.33f && f.view->Image1->stretch());
+        f.view->onKeyDown(PageDown);
+        QVERIFY(platform::twipsGeometry(f.view->Image1).width < big.width);
+        f.view->onKeyDown(Home);
+        const platform::TwipsRect home = platform::twipsGeometry(f.view->Image1);
+        QCOMPARE(home.width, natural.width);
+        QCOMPARE(home.height, natural.height);
+        const QSize screen = f.view->screen()->geometry().size();
+        QCOMPARE(home.left, platform::pixelsToTwips(screen.width()) / 2 - home.width / 2);
+        QCOMPARE(home.top, platform::pixelsToTwips(screen.height()) / 2 - home.height / 2);
+    }
+
+    void colourKeyCyclesAndWritesEachTime()
+    {
+        ShowFixture f;
+        viewerSettings().LastFolder = QStringLiteral("/stored");
+        const int start = browserState().BackColorIndex;
+        for (int k = 1; k <= 16; ++k) {
+            f.view->onKeyDown(F2);
+            const int expected = (start + k) % 16;
+            QCOMPARE(int(browserState().BackColorIndex), expected);
+            QCOMPARE(f.folder.read("vistaro.INI"),
+                     "3," + QByteArray::number(expected) + ",1,\"/stored\",0\r\n");
+        }
+        QCOMPARE(f.view->client()->palette().color(QPalette::Window),
+                 platform::paletteColor(start));
+    }
+
+    void intervalZeroNeverFires()
+    {
+        ShowFixture f;
+        f.view->setSlidePeriod(0);
+        f.view->onKeyDown(Up);
+        QVERIFY(f.view->Timer1->isEnabled());
+        QVERIFY(!f.view->Timer1->isRunning());
+    }
+
+    // Leaving the view marks the name box of the current picture: exactly after a click
+    // on the picture or the timer, ignoring case after a click on the background.
+    void closingMarksNameBoxes_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<int>("colour");
+        QTest::newRow("picture click, exact") << false << platform::PaletteWhite;
+        QTest::newRow("background click, any case") << true << platform::PaletteYellow;
+    }
+    void closingMarksNameBoxes()
+    {
+        ShowFixture f;
+        f.window->filename[0]->setText(f.dir.toUpper() + "/A.BMP");
+        f.view->CloseFullScreen(FETCHED(bool, background));
+        QCOMPARE(f.window->nameBoxColor(0), FETCHED(int, colour));
+        QVERIFY(f.viewGone());
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(int(browserState().MenuShowActive), 0);
+    }
+
+    void mouseClicksClose()
+    {
+        ShowFixture f;
+        QTest::mouseClick(f.view->Image1, Qt::LeftButton);
+        QVERIFY(f.viewGone());
+        QCOMPARE(f.window->nameBoxColor(0), platform::PaletteYellow);
+    }
+
+    void emptyListLeavesPictureAndEnds()
+    {
+        ShowFixture f;
+        f.showFolder("nothing", {});
+        f.window->Dir1->setPath(f.folder.file("nothing"));
+        const platform::Picture before = f.view->Image1->picture();
+        browserState().ShowLoops = 0;
+        f.view->onTick();
+        QVERIFY(f.view->Image1->picture().sharesDataWith(before));
+        f.view->onTick();
+        QVERIFY(f.viewGone());
+    }
+
+    void printFailureIsReportedAndViewHeld()
+    {
+        ShowFixture f;
+        f.view->onKeyDown(Up);
+        platform::setPrinterTargetForTesting(QString());
+        f.dialogs.answerNextMessage(platform::msgbox::Ok);
+        f.view->printView();
+        platform::setPrinterTargetForTesting(std::nullopt);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].text, Form2::PrintFailedMessage);
+        QCOMPARE(f.dialogs.messages[0].style, 0);
+        QVERIFY(!f.view->Timer1->isEnabled());
+        QVERIFY(f.view->isVisible());
+    }
+
+    void printsOnePage()
+    {
+        ShowFixture f;
+        QTemporaryDir out;
+        const QString pdf = out.filePath("page.pdf");
+        platform::setPrinterTargetForTesting(pdf);
+        f.view->printView();
+        platform::setPrinterTargetForTesting(std::nullopt);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("/Type /Page\n") + 0, 1);
+    }
+
+    void hiddenFileNameOption()
+    {
+        BrowserFixture f;
+        f.showFolder("hide", {"a.bmp"});
+        f.place(0);
+        viewerSettings().HideFileName = 1;
+        f.window->form2().close();
+        f.window->OpenCellFullScreen(0);
+        QVERIFY(f.window->form2().Label3->isHidden());
+    }
+
+    void referenceBoxShowsViewUnchanged()
+    {
+        ShowFixture f;
+        f.view->onKeyDown(Right);
+        const QString shown = f.view->labelText();
+        f.view->hide();
+        f.window->show();
+        QTest::mouseClick(f.window->Image1, Qt::LeftButton);
+        QCOMPARE(&f.window->form2(), f.view);
+        QCOMPARE(f.view->labelText(), shown);
+        QVERIFY(f.view->isVisible());
+        QVERIFY(!f.window->isVisible());
+    }
+};
+
+QTEST_MAIN(TestFullScreen)
+#include "tst_fullscreen.moc"

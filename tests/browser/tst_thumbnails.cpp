@@ -1,0 +1,214 @@
+#include "browser_fixture.h"
+#include "fetched.h"
+#include "platform/file_list.h"
+#include "platform/folder_list.h"
+#include "platform/image_box.h"
+#include "platform/palette.h"
+#include "platform/twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace vistaro;
+using platform::TwipsRect;
+
+namespace {
+bool near(double a, double b, double tolerance = 0.01)
+{
+    return std::abs(a - b) < tolerance;
+}
+} // namespace
+
+class TestThumbnails : public QObject {
+    Q_OBJECT
+private slots:
+    // The measured size decides wide or tall; the cell keeps its centre.
+    void fitsMeasuredPictureAtDesignSize_data()
+    {
+        QTest::addColumn<float>("w");
+        QTest::addColumn<float>("h");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("top");
+        QTest::newRow("wide") << 6100.f << 5000.f << 1453.5 << 1191.39 << 2220.75 << 101.80;
+        QTest::newRow("tall") << 3000.f << 4000.f << 865.41 << 1153.875 << 2514.80 << 120.5625;
+        QTest::newRow("exactly 1.2 by height")
+            << 6000.f << 5000.f << 1384.65 << 1153.875 << 2255.18 << 120.5625;
+    }
+    void fitsMeasuredPictureAtDesignSize()
+    {
+        BrowserFixture f;
+        QFETCH(float, w);
+        QFETCH(float, h);
+        platform::setTwipsGeometry(f.window->Picture2, {540, 2580, w, h});
+        f.window->FitCell(0, f.window->ThumbnailScale());
+        const TwipsRect cell = platform::twipsGeometry(f.window->open[0]);
+        QVERIFY2(near(cell.width, FETCHED(double, width)), qPrintable(QString::number(cell.width)));
+        QVERIFY2(near(cell.height, FETCHED(double, height)),
+                 qPrintable(QString::number(cell.height)));
+        QVERIFY2(near(cell.left, FETCHED(double, left)), qPrintable(QString::number(cell.left)));
+        QVERIFY2(near(cell.top, FETCHED(double, top)), qPrintable(QString::number(cell.top)));
+    }
+
+    void filesGoToCellsInRotation()
+    {
+        BrowserFixture f;
+        const QString dir = f.showFolder("rot", {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"});
+        for (int row = 0; row < 5; ++row)
+            f.place(row);
+        const QStringList expected = {"e.bmp", "b.bmp", "c.bmp", "d.bmp"};
+        for (int i = 0; i < ActiveCells; ++i) {
+            QCOMPARE(browserState().CellTable[i].Path, dir + "/" + expected[i]);
+            QCOMPARE(f.window->filename[i]->text(), dir + "/" + expected[i]);
+            QVERIFY(!f.window->open[i]->picture().isNull());
+        }
+        for (int i = ActiveCells; i < CellCount; ++i) {
+            QVERIFY(f.window->open[i]->picture().isNull());
+            QVERIFY(f.window->filename[i]->text().isEmpty());
+        }
+        QCOMPARE(f.window->Label1->text(), dir + "/e.bmp");
+        QCOMPARE(int(browserState().NextCell), 1);
+    }
+
+    void samePictureDecodedOncePerPlacement()
+    {
+        BrowserFixture f;
+        f.showFolder("once", {"a.bmp", "b.bmp"});
+        f.place(0);
+        f.place(1);
+        QVERIFY(f.window->open[1]->picture().sharesDataWith(f.window->Picture2->picture()));
+    }
+
+    // A damaged file still takes the labels and the cell; the cell keeps the previous
+    // picture's proportions and shows the measuring box's picture (cell 0) or its own.
+    void damagedFileStillAdvances()
+    {
+        BrowserFixture f;
+        const QString dir = f.showFolder("bad", {"a.bmp", "wide.bmp"});
+        QFile broken(dir + "/b.bmp");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("BM not really");
+        broken.close();
+        f.window->File1->refresh();
+        f.place(2); // wide.bmp, cell 0
+        const platform::Picture wide = f.window->Picture2->picture();
+        f.place(1); // b.bmp, damaged, cell 1
+        QCOMPARE(f.window->Label1->text(), dir + "/b.bmp");
+        QCOMPARE(browserState().CellTable[1].Path, dir + "/b.bmp");
+        QCOMPARE(int(browserState().NextCell), 2);
+        QVERIFY(f.window->open[1]->picture().isNull());
+        const TwipsRect cell = platform::twipsGeometry(f.window->open[1]);
+        QVERIFY(cell.width > 2 * cell.height); // the wide picture's proportions
+        browserState().NextCell = 0;
+        f.place(1); // damaged into cell 0: shows what the measuring box holds
+        QVERIFY(f.window->open[0]->picture().sharesDataWith(wide));
+    }
+
+    void pressOnListPlacesThePressedFile()
+    {
+        BrowserFixture f;
+        const QString dir = f.showFolder("press", {"a.bmp", "b.bmp", "c.bmp"});
+        f.window->show();
+        QListView* list = f.window->File1;
+        const QRect row = list->visualRect(list->model()->index(2, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(f.window->Label1->text(), dir + "/c.bmp");
+        QCOMPARE(browserState().CellTable[0].Path, dir + "/c.bmp");
+        QCOMPARE(f.window->nameBoxColor(0), platform::PaletteYellow);
+    }
+
+    void pressOnEmptyListOnlyFocuses()
+    {
+        BrowserFixture f;
+        f.showFolder("empty", {});
+        f.window->show();
+        QTest::mouseClick(f.window->File1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(browserState().CellTable[0].Path, QString());
+        QCOMPARE(int(browserState().NextCell), 0);
+    }
+
+    // Left and right arrows place the newly highlighted file; up and down only move.
+    void arrowKeys()
+    {
+        BrowserFixture f;
+        const QString dir = f.showFolder("keys", {"a.bmp", "b.bmp", "c.bmp"});
+        f.window->show();
+        f.window->File1->setFocus();
+        f.window->File1->setListIndex(0);
+        QTest::keyClick(f.window->File1, Qt::Key_Down);
+        QCOMPARE(f.window->File1->listIndex(), 1);
+        QCOMPARE(browserState().CellTable[0].Path, QString());
+        QTest::keyClick(f.window->File1, Qt::Key_Right);
+        QTest::keyClick(f.window->File1, Qt::Key_Down);
+        QTest::keyClick(f.window->File1, Qt::Key_Up);
+        QTest::keyClick(f.window->File1, Qt::Key_Left);
+        QCOMPARE(browserState().CellTable[0].Path, dir + "/c.bmp");
+        QCOMPARE(browserState().CellTable[1].Path, dir + "/a.bmp");
+        QCOMPARE(int(browserState().NextCell), 2);
+        QCOMPARE(f.window->nameBoxColor(1), platform::PaletteYellow);
+        QCOMPARE(f.window->nameBoxColor(0), platform::PaletteWhite);
+    }
+
+    void markIgnoresLetterCase()
+    {
+        BrowserFixture f;
+        f.window->filename[2]->setText("/Pics/A.BMP");
+        f.window->filename[3]->setText("/pics/b.bmp");
+        f.window->setNameBoxColor(3, platform::PaletteYellow);
+        f.window->Label1->setText("/pics/a.bmp");
+        f.window->MarkCurrentCell();
+        QCOMPARE(f.window->nameBoxColor(2), platform::PaletteYellow);
+        QCOMPARE(f.window->nameBoxColor(3), platform::PaletteWhite);
+        QCOMPARE(f.window->nameBoxColor(0), platform::PaletteWhite);
+    }
+
+    void resizeRefitsThumbnailsOnNewBoxes()
+    {
+        BrowserFixture f;
+        f.showFolder("refit", {"wide.bmp"});
+        f.place(0);
+        f.window->ApplyLayout(12000, 8200);
+        const TwipsRect cell = platform::twipsGeometry(f.window->open[0]);
+        const double reference = platform::twipsGeometry(f.window->Image1).width;
+        QVERIFY(near(cell.width, 5.7 * reference, 0.05));
+        // Centred on the proportional box of 2775, 148.42, 1818.75 x 1428.51.
+        QVERIFY(near(cell.left + cell.width / 2, 2775 + 1818.75 / 2, 0.05));
+        QVERIFY(near(cell.top + cell.height / 2, 148.416 + 1428.51 / 2, 0.05));
+        // An empty cell keeps the whole proportional box.
+        QVERIFY(near(platform::twipsGeometry(f.window->open[2]).width, 1818.75));
+    }
+
+    void pathsJoinWithOneSeparator_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("root") << "/"
+                              << "/a.bmp";
+        QTest::newRow("folder") << "/pics"
+                                << "/pics/a.bmp";
+    }
+    void pathsJoinWithOneSeparator()
+    {
+        QFETCH(QString, folder);
+        QCOMPARE(platform::joinPath(folder, "a.bmp"), FETCHED(QString, joined));
+    }
+
+    void listsPicturesOnlyIgnoringCase()
+    {
+        BrowserFixture f;
+        const QString dir = f.folder.makeFolder("mixed");
+        for (const char* name : {"b.BMP", "A.wmf", "c.Ico", ".hidden.bmp", "d.png", "e.bmp.txt"})
+            QFile(dir + "/" + name).open(QIODevice::WriteOnly);
+        QDir(dir).mkdir("sub.bmp");
+        f.window->Dir1->setPath(dir);
+        QStringList shown;
+        for (int i = 0; i < f.window->File1->listCount(); ++i)
+            shown << f.window->File1->list(i);
+        QCOMPARE(shown, (QStringList{"A.wmf", "b.BMP", "c.Ico"}));
+    }
+};
+
+QTEST_MAIN(TestThumbnails)
+#include "tst_thumbnails.moc"
