@@ -16,7 +16,6 @@ Form::Form(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
     client_->setObjectName(QStringLiteral("client"));
     setCentralWidget(client_);
     client_->installEventFilter(this);
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 Form::~Form()

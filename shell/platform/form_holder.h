@@ -22,8 +22,10 @@ public:
 
     Window& get()
     {
-        if (!exists())
+        if (!exists()) {
             window_ = create_();
+            window_->setAttribute(Qt::WA_DeleteOnClose);
+        }
         return *window_;
     }
     bool exists() const { return window_ && !window_->isDestroyed(); }

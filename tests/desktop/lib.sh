@@ -28,11 +28,7 @@ has_window() {
 
 # screenshot FILE [WINDOW]: the whole screen, or one window, as PNG.
 screenshot() {
-    if [[ -n "${2:-}" ]]; then
-        xwd -silent -id "$2"
-    else
-        xwd -silent -root
-    fi | convert xwd:- "$1"
+    import -window "${2:-root}" "$1"
 }
 
 # A fresh folder holding a copy of the executable, since settings live beside it.
