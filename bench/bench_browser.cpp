@@ -1,0 +1,81 @@
+// Measures, in one run, what a user waits for when choosing and showing a large photo:
+// (a) decoding a 6000 x 4000 24-bit BMP alone with Qt's reader, (b) placing its
+// thumbnail, (c) stepping the slide show to it. Best of several runs each.
+#include "form2.h"
+#include "platform/file_list.h"
+#include "platform/folder_list.h"
+#include "platform/system.h"
+#include "startfrm.h"
+#include "viewer_settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+double bestOf(int runs, const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int k = 0; k < runs; ++k) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        best = std::min(best, clock.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QImageReader::setAllocationLimit(0);
+    QTemporaryDir dir;
+    platform::setProgramFolderForTesting(dir.path());
+    const QString photo = dir.filePath("photo.bmp");
+    {
+        QImage image(6000, 4000, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < image.width() * 3; ++x)
+                row[x] = uchar((x * 7 + y * 13) & 0xff);
+        }
+        image.save(photo, "BMP");
+    }
+
+    vistaro::startfrm window;
+    window.load();
+    window.Dir1->setPath(dir.path());
+    window.File1->setListIndex(0);
+    constexpr int Runs = 5;
+
+    const double decode = bestOf(Runs, [&] {
+        QImageReader reader(photo);
+        const QImage image = reader.read();
+        if (image.isNull())
+            std::fprintf(stderr, "decode failed\n");
+    });
+    // Each includes painting the result, since that is when the scaled copy is made.
+    const double place = bestOf(Runs, [&] {
+        window.PlaceThumbnail();
+        window.repaint();
+    });
+    vistaro::Form2& view = window.form2();
+    view.showView();
+    const double advance = bestOf(Runs, [&] {
+        vistaro::browserState().SlideIndex = 0;
+        view.AdvanceSlide();
+        view.repaint();
+    });
+    std::printf("6000 x 4000 24-bit BMP, best of %d\n", Runs);
+    std::printf("  (a) Qt reader decode:  %8.1f ms\n", decode);
+    std::printf("  (b) PlaceThumbnail:    %8.1f ms  (%.2f x a)\n", place, place / decode);
+    std::printf("  (c) AdvanceSlide:      %8.1f ms  (%.2f x a)\n", advance, advance / decode);
+    return 0;
+}
