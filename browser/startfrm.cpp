@@ -15,11 +15,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QStyle>
 
 namespace vistaro {
@@ -135,9 +137,12 @@ void startfrm::composeBoxes()
     Image1->setStretch(true);
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Picture1 = placed(new platform::PictureBox(client()), "Picture1", {780, 60, 540, 540});
-    const QIcon keys = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
-    Picture1->setPicture(platform::Picture::fromImage(keys.pixmap(32, 32).toImage()));
-    Picture1->setCursor(Qt::WhatsThisCursor);
+    // The hot-key button: the program's key icon, also as the pointer over it.
+    QPixmap keys(QStringLiteral(":/icons/hotkeys.png"));
+    if (keys.isNull())
+        keys = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32);
+    Picture1->setPicture(platform::Picture::fromImage(keys.toImage()));
+    Picture1->setCursor(QCursor(keys, 0, 0));
     Picture1->setFocusPolicy(Qt::StrongFocus);
     Picture1->setToolTip(QStringLiteral("Hot keys"));
     Picture2 = placed(new platform::PictureBox(client()), "Picture2", {540, 2580, 1395, 1035});
