@@ -282,7 +282,7 @@ void startfrm::connectHandlers()
                 [this, i] { OpenCellFullScreen(i); });
     connect(Image1, &platform::ImageBox::clicked, this, [this] {
         platform::attempt([&] {
-            form2().show();
+            form2().showView();
             hide();
         });
     });

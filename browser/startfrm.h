@@ -2,6 +2,7 @@
 
 #include "platform/form.h"
 #include "platform/form_holder.h"
+#include "platform/recent_pictures.h"
 
 #include <QAction>
 #include <array>
@@ -149,6 +150,8 @@ private:
     void onFileMousePress();
     void onFileKeyUp(int virtualKey);
 
+    // The cells' pictures, so a resize re-fits them without decoding them again.
+    platform::RecentPictures cellPictures_{8};
     std::vector<LayoutEntry> controls_;
     std::vector<ControlRatio> ControlRatios;
     platform::FormHolder<Form2> form2_;

@@ -64,9 +64,12 @@ void startfrm::RefitCells()
         const QString& path = browserState().CellTable[i].Path;
         if (path.size() < 2)
             continue;
-        // A file gone since it was shown, or a minimised window with no reference
-        // size, leaves the cell as it is.
-        platform::attempt([&] { Picture2->setPicture(platform::loadPicture(path)); });
+        // A file gone since it was shown is re-fitted with the picture the cell still
+        // holds; a minimised window with no reference size leaves the cell as it is.
+        const bool loaded =
+            platform::attempt([&] { Picture2->setPicture(cellPictures_.load(path)); });
+        if (!loaded && !open[i]->picture().isNull())
+            Picture2->setPicture(open[i]->picture());
         platform::attempt([&] {
             FitCell(i, ThumbnailScale());
             open[i]->setPicture(Picture2->picture());

@@ -69,7 +69,7 @@ void startfrm::PlaceThumbnail(bool markBeforeAdvance)
     const QString path = Label1->text();
     // A picture is decoded once per placement: every cell takes the measuring box's
     // picture. A file that cannot be loaded leaves the measuring box as it was.
-    const bool loaded = attempt([&] { Picture2->setPicture(platform::loadPicture(path)); });
+    const bool loaded = attempt([&] { Picture2->setPicture(cellPictures_.reload(path)); });
     double scale = 0;
     const bool scaled = attempt([&] { scale = ThumbnailScale(); });
     if (state.NextCell > 3)

@@ -180,6 +180,29 @@ private slots:
         QVERIFY(near(platform::twipsGeometry(f.window->open[2]).width, 1818.75));
     }
 
+    // Resizing re-fits the cells from their files without decoding unchanged ones again;
+    // a file replaced or deleted since is noticed.
+    void refitDecodesOnlyChangedFiles()
+    {
+        BrowserFixture f;
+        const QString dir = f.showFolder("changed", {"a.bmp", "b.bmp"});
+        f.place(0);
+        f.place(1);
+        const platform::Picture a = f.window->open[0]->picture();
+        const platform::Picture b = f.window->open[1]->picture();
+        writeBmp(dir + "/b.bmp", 90, 10, Qt::black);
+        QFile(dir + "/b.bmp")
+            .setFileTime(QDateTime::currentDateTime().addSecs(5),
+                         QFileDevice::FileModificationTime);
+        f.window->ApplyLayout(12000, 8200);
+        QVERIFY(f.window->open[0]->picture().sharesDataWith(a));
+        QCOMPARE(f.window->open[1]->picture().naturalPixelSize(), QSize(90, 10));
+        QFile::remove(dir + "/a.bmp");
+        f.window->ApplyLayout(9600, 6630);
+        QVERIFY(f.window->open[0]->picture().sharesDataWith(a));
+        QVERIFY(!b.sharesDataWith(f.window->open[1]->picture()));
+    }
+
     void pathsJoinWithOneSeparator_data()
     {
         QTest::addColumn<QString>("folder");
