@@ -97,8 +97,8 @@ qint64 readPalette(Layout& l, const uchar* bytes, qint64 size, qint64 start, qui
         const uchar* p = bytes + start + i * entry;
         l.palette[i] = qRgb(p[2], p[1], p[0]);
     }
-    // An index past the table takes its last colour, as Qt's own reader shows it.
-    std::fill(l.palette.begin() + count, l.palette.end(), l.palette[count - 1]);
+    // An index past a short table shows black, not whatever bytes follow the table.
+    std::fill(l.palette.begin() + count, l.palette.end(), qRgb(0, 0, 0));
     return start + count * entry;
 }
 
@@ -158,12 +158,7 @@ std::optional<Layout> readLayout(const uchar* bytes, qint64 size)
     qint64 tableStart = FileHeaderSize + headerSize;
     if (l.bits <= 8) {
         tableStart = readPalette(l, bytes, size, tableStart, coloursUsed, core);
-    } else if (compression == BiRgb) {
-        if (l.bits == 16)
-            setMasks(l, 0x7c00, 0x03e0, 0x001f, 0);
-        else
-            setMasks(l, 0xff0000, 0x00ff00, 0x0000ff, 0);
-    } else if (headerSize == InfoHeaderSize) {
+    } else if (headerSize == InfoHeaderSize && compression == BiBitfields) {
         // The three masks follow the info header.
         if (size < tableStart + 12)
             damaged();
@@ -171,7 +166,15 @@ std::optional<Layout> readLayout(const uchar* bytes, qint64 size)
                  u32(bytes + tableStart + 8), 0);
         tableStart += 12;
     } else {
-        setMasks(l, u32(h + 40), u32(h + 44), u32(h + 48), u32(h + 52));
+        // The V4 and V5 headers carry an alpha mask that Qt's reader honours even with
+        // BI_RGB; follow it, so a bitmap looks the same whichever reader decodes it.
+        const quint32 alpha = headerSize > InfoHeaderSize && l.bits != 24 ? u32(h + 52) : 0;
+        if (compression == BiBitfields)
+            setMasks(l, u32(h + 40), u32(h + 44), u32(h + 48), alpha);
+        else if (l.bits == 16)
+            setMasks(l, 0x7c00, 0x03e0, 0x001f, alpha);
+        else
+            setMasks(l, 0xff0000, 0x00ff00, 0x0000ff, alpha);
     }
 
     // Writers disagree about where the pixels start when the offset is below the tables;
