@@ -1,5 +1,6 @@
 #include "bmp_reader.h"
 
+#include "bmp_format.h"
 #include "error.h"
 #include "large_buffer.h"
 
@@ -13,13 +14,7 @@ namespace platform
 
 namespace
 {
-constexpr qint64 FileHeaderSize = 14;
-constexpr quint32 CoreHeaderSize = 12;
-constexpr quint32 InfoHeaderSize = 40;
-constexpr quint32 V4HeaderSize = 108;
-constexpr quint32 V5HeaderSize = 124;
-constexpr quint32 BiRgb = 0;
-constexpr quint32 BiBitfields = 3;
+using namespace bmp;
 
 [[noreturn]] void damaged()
 {

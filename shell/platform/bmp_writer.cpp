@@ -1,5 +1,7 @@
 #include "bmp_writer.h"
 
+#include "bmp_format.h"
+
 #include <QIODevice>
 #include <QtEndian>
 #include <algorithm>
@@ -9,11 +11,8 @@ namespace platform
 
 namespace
 {
-constexpr int FileHeaderSize = 14;
-constexpr int InfoHeaderSize = 40;
-constexpr int V4HeaderSize = 108;
-constexpr quint32 BiRgb = 0;
-constexpr quint32 BiBitfields = 3;
+using namespace bmp;
+
 constexpr quint32 PixelsPerMetre = 2835;
 constexpr quint32 SrgbColourSpace = 0x73524742; // 'sRGB'
 constexpr qsizetype ChunkBytes = qsizetype(1) << 20;
@@ -43,7 +42,7 @@ bool anyTranslucent(const QImage& argb)
 
 QByteArray headers(const QImage& image, bool alpha, qint64 rowBytes)
 {
-    const int infoSize = alpha ? V4HeaderSize : InfoHeaderSize;
+    const quint32 infoSize = alpha ? V4HeaderSize : InfoHeaderSize;
     const qint64 pixelBytes = rowBytes * image.height();
     QByteArray out;
     out.append("BM", 2);

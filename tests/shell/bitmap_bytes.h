@@ -14,6 +14,16 @@ struct BitmapBytes {
     quint32 coloursUsed = 0; // colour table entries written (0: 2^bits)
     int planes = 1;
 
+    static BitmapBytes of(int width, int height, int bits, quint32 compression = 0)
+    {
+        BitmapBytes b;
+        b.width = width;
+        b.height = height;
+        b.bits = bits;
+        b.compression = compression;
+        return b;
+    }
+
     qint64 rowBytes() const { return (qint64(width) * bits + 31) / 32 * 4; }
     // Headers and table followed by rows of pseudo-random bytes.
     QByteArray build() const;

@@ -134,9 +134,7 @@ void TestPicture::damagedFilesFailSafely_data()
         patchLe32(b, offset, value);
         return b;
     };
-    BitmapBytes paletted;
-    paletted.bits = 8;
-    const QByteArray validPaletted = paletted.build();
+    const QByteArray validPaletted = BitmapBytes::of(13, 7, 8).build();
 
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("signature only") << QByteArray("BM") << false;
@@ -159,16 +157,12 @@ void TestPicture::damagedFilesFailSafely_data()
     QTest::newRow("offset beyond the file") << patched(10, 0x7ffffff0) << false;
     QTest::newRow("offset 0") << patched(10, 0) << true;
     {
-        BitmapBytes huge;
-        huge.width = 100000;
-        huge.height = 100000;
-        huge.bits = 8;
-        huge.compression = 1; // run-length: sizes cannot be checked against the file
+        // Run-length data cannot be checked against the file size.
+        const BitmapBytes huge = BitmapBytes::of(100000, 100000, 8, 1);
         QTest::newRow("run-length 100000 x 100000") << huge.headers(0) + "\0\1" << false;
     }
     {
-        BitmapBytes fields;
-        fields.compression = 3; // bit fields need 16 or 32 bits
+        BitmapBytes fields = BitmapBytes::of(13, 7, 24, 3); // bit fields need 16 or 32 bits
         QTest::newRow("bit fields at 24 bits") << fields.build() << false;
         fields.bits = 32;
         QTest::newRow("bit field masks missing") << fields.headers(0).left(14 + 40 + 4) << false;
@@ -195,11 +189,8 @@ void TestPicture::decodesLikeQt_data()
 
     auto row = [](const char* name, int header, int bits, int height, quint32 compression = 0,
                   QList<quint32> masks = {}, int fieldBits = 8) {
-        BitmapBytes b;
+        BitmapBytes b = BitmapBytes::of(13, height, bits, compression);
         b.headerSize = header;
-        b.bits = bits;
-        b.height = height;
-        b.compression = compression;
         b.masks = std::move(masks);
         QTest::newRow(name) << b << fieldBits;
     };
@@ -259,11 +250,7 @@ void TestPicture::decodesLikeQt()
 
 void TestPicture::narrowFieldsAndShortTables()
 {
-    BitmapBytes fields;
-    fields.width = 3;
-    fields.height = 1;
-    fields.bits = 16;
-    fields.compression = 3;
+    BitmapBytes fields = BitmapBytes::of(3, 1, 16, 3);
     fields.masks = {0xf800, 0x07e0, 0x001f};
     QByteArray bytes = fields.headers(8);
     appendLe16(bytes, 0xffff); // white
@@ -275,10 +262,7 @@ void TestPicture::narrowFieldsAndShortTables()
     QCOMPARE(image.pixel(1, 0), qRgb(132, 130, 132));
     QCOMPARE(image.pixel(2, 0), qRgb(0, 255, 0));
 
-    BitmapBytes indexed;
-    indexed.width = 4;
-    indexed.height = 1;
-    indexed.bits = 8;
+    BitmapBytes indexed = BitmapBytes::of(4, 1, 8);
     indexed.coloursUsed = 2;
     bytes = indexed.headers(4) + QByteArray::fromHex("000102c8");
     image = platform::decodePicture(bytes).image();
@@ -290,10 +274,7 @@ void TestPicture::narrowFieldsAndShortTables()
 void TestPicture::naturalSizeInTwips()
 {
     TestFolder folder;
-    BitmapBytes b;
-    b.width = 13;
-    b.height = -7;
-    folder.write("a.bmp", b.build());
+    folder.write("a.bmp", BitmapBytes::of(13, -7, 24).build());
     const Picture picture = platform::loadPicture(folder.file("a.bmp"));
     QCOMPARE(picture.naturalPixelSize(), QSize(13, 7));
     QCOMPARE(picture.widthTwips(), 195.0);
@@ -441,11 +422,7 @@ void TestPicture::saveFailures()
 void TestPicture::compressedLargePictureOpens()
 {
     // Qt's own reader decodes run-length bitmaps; 12000 x 9000 is past its stock limit.
-    BitmapBytes rle;
-    rle.width = 12000;
-    rle.height = 9000;
-    rle.bits = 8;
-    rle.compression = 1;
+    const BitmapBytes rle = BitmapBytes::of(12000, 9000, 8, 1);
     const QByteArray bytes = rle.headers(2) + QByteArray("\0\1", 2);
     QVERIFY(!platform::decodePlainBmp(bytes).has_value());
     QCOMPARE(platform::decodePicture(bytes).naturalPixelSize(), QSize(12000, 9000));
@@ -453,10 +430,7 @@ void TestPicture::compressedLargePictureOpens()
 
 void TestPicture::largePlainPictureOpens()
 {
-    BitmapBytes mono;
-    mono.width = 12000;
-    mono.height = 9000;
-    mono.bits = 1;
+    const BitmapBytes mono = BitmapBytes::of(12000, 9000, 1);
     QByteArray bytes = mono.headers(mono.rowBytes() * mono.height);
     bytes.append(mono.rowBytes() * mono.height, '\xff');
     const Picture picture = platform::decodePicture(bytes);
