@@ -1,10 +1,15 @@
 #include "picture.h"
 
+#include "bmp_reader.h"
+#include "bmp_writer.h"
 #include "error.h"
+#include "large_buffer.h"
+#include "raster_decoder.h"
 #include "twips.h"
 
+#include <QDir>
 #include <QFile>
-#include <QImageReader>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -107,29 +112,51 @@ namespace {
 {
     throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));
 }
+
+// The largest file worth reading: a bitmap of MaxPicturePixels at 32 bits and its headers.
+constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + (qint64(1) << 20);
+
+// The whole file in one read, into memory that faults in quickly.
+LargeBuffer readPictureFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw Error(errors::FileNotFound, QStringLiteral("File not found"));
+    const qint64 size = file.size();
+    if (size > MaxPictureFileBytes)
+        invalidPicture();
+    LargeBuffer buffer{std::size_t(size)};
+    if (!buffer.data())
+        invalidPicture();
+    if (file.read(buffer.data(), size) != size)
+        throw Error(errors::FileNotFound, QStringLiteral("File not found"));
+    return buffer;
+}
 } // namespace
 
 Picture loadPicture(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(errors::FileNotFound, QStringLiteral("File not found"));
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        invalidPicture();
-    return Picture::fromImage(std::move(image));
+    const LargeBuffer bytes = readPictureFile(path);
+    return decodePicture(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+}
+
+Picture decodePicture(const QByteArray& bytes)
+{
+    return Picture::fromImage(decodeRasterPicture(bytes));
 }
 
 void savePictureAsBmp(const Picture& picture, const QString& path)
 {
-    QImage image = picture.image();
+    const QImage image = picture.image();
     if (image.isNull())
         invalidPicture();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") || !file.commit())
+    if (!QFileInfo(path).absoluteDir().exists())
         throw Error(errors::PathNotFound, QStringLiteral("Path not found"));
+    // QSaveFile writes beside the target and renames over it only when everything was
+    // written, so a full disk leaves the old file (or none), never half a picture.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeBmp(file, image) || !file.commit())
+        throw Error(errors::PathFileAccessError, QStringLiteral("Path/File access error"));
 }
 
 } // namespace platform

@@ -52,9 +52,12 @@ private:
 // Loads a .bmp, .ico or .wmf file (recognised by content). Throws platform::Error:
 // 53 when the file does not exist or cannot be read, 481 when it is not a picture.
 Picture loadPicture(const QString& path);
+// The same from a file's bytes already in memory.
+Picture decodePicture(const QByteArray& bytes);
 
-// Writes a Windows .BMP file: 24-bit, or 32-bit when the picture has transparency.
-// Throws platform::Error when the file cannot be written.
+// Writes a Windows .BMP file: 24-bit, or 32-bit when the picture has transparency. The
+// file is replaced whole or not at all. Throws platform::Error: 76 when the folder does
+// not exist, 75 when the file cannot be written, 481 for the empty picture.
 void savePictureAsBmp(const Picture& picture, const QString& path);
 
 } // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+#include <optional>
+
+namespace platform {
+
+// The most pixels a picture may have: 2^28 (16384 x 16384), 1 GiB of memory at four bytes
+// a pixel. Large enough for any camera or scanned photo and a screen capture of a wall of
+// monitors, small enough that a damaged or hostile header cannot make the program ask for
+// tens of gigabytes: a decoded picture is held once more as a scaled copy on screen.
+inline constexpr qint64 MaxPicturePixels = qint64(1) << 28;
+
+// Decodes an uncompressed Windows or OS/2 bitmap (core, info, V4 and V5 headers; 1, 4, 8,
+// 16, 24 and 32 bits; BI_RGB and BI_BITFIELDS; either row order) straight from the file's
+// bytes into a 32-bit image: RGB32, or ARGB32 when the header names an alpha mask.
+// Returns nothing for bytes that this decoder leaves to Qt (not a bitmap, or a compressed
+// one whose size is within MaxPicturePixels). Throws Error(InvalidPicture) for a bitmap
+// whose headers cannot be right: an unknown bit count, no pixels, too many pixels, a colour
+// table or pixel rows that do not fit in the file. A file cut short is refused rather
+// than shown in part; only the padding of its last row may be missing.
+std::optional<QImage> decodePlainBmp(QByteArrayView bytes);
+
+} // namespace platform

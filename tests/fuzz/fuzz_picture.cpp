@@ -1,0 +1,55 @@
+// libFuzzer entry for the picture decoders: any bytes must decode or fail with
+// platform::Error, never crash; a decoded picture must scale, and its saved bitmap must
+// decode to the same pixels.
+#include "platform/bmp_writer.h"
+#include "platform/error.h"
+#include "platform/picture.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+// Larger pictures are decoded but not saved again: the round trip would only repeat the
+// same rows at a slower pace.
+constexpr qint64 RoundTripPixels = 1 << 20;
+
+void checkRoundTrip(const QImage& image)
+{
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    if (!platform::writeBmp(saved, image))
+        std::abort();
+    const QImage again = platform::decodePicture(saved.data()).image();
+    const QImage::Format straight = QImage::Format_ARGB32;
+    QImage expected = image.convertToFormat(straight);
+    if (!expected.hasAlphaChannel() || again.format() == QImage::Format_RGB32)
+        expected = expected.convertToFormat(QImage::Format_RGB32);
+    if (again.convertToFormat(expected.format()) != expected)
+        std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Qt finds its image format plugins through the application object.
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        const platform::Picture picture = platform::decodePicture(bytes);
+        const QImage image = picture.image();
+        (void)picture.rendered(QSize(7, 5));
+        if (qint64(image.width()) * image.height() <= RoundTripPixels)
+            checkRoundTrip(image);
+    } catch (const platform::Error&) {
+        // A refused picture is an expected outcome.
+    }
+    return 0;
+}
