@@ -17,8 +17,13 @@
 #include <functional>
 
 namespace {
+// The first runs of each operation meet memory the process never touched (about
+// 3.5 us a page here), so each is measured in its steady state: warm-up runs first
+// (the four cells filled), then the best of several.
 double bestOf(int runs, const std::function<void()>& work)
 {
+    for (int k = 0; k < 4; ++k)
+        work();
     double best = 1e300;
     for (int k = 0; k < runs; ++k) {
         QElapsedTimer clock;

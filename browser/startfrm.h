@@ -151,7 +151,7 @@ private:
     void onFileKeyUp(int virtualKey);
 
     // The cells' pictures, so a resize re-fits them without decoding them again.
-    platform::RecentPictures cellPictures_{8};
+    platform::RecentPictures cellPictures_{4};
     std::vector<LayoutEntry> controls_;
     std::vector<ControlRatio> ControlRatios;
     platform::FormHolder<Form2> form2_;
