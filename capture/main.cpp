@@ -6,7 +6,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("SNAPRILL"));
-    snaprill::startfrm window;
-    window.load();
+    // The window deletes itself when closed.
+    auto* window = new snaprill::startfrm;
+    if (!window->load())
+        return 0;
     return QApplication::exec();
 }
