@@ -65,8 +65,9 @@ startfrm::startfrm()
     : form2_([this] { return new Form2(*this); }), form4_([this] { return new Form4(*this); })
 {
     setObjectName(QStringLiteral("startfrm"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     QFont font = this->font();
     font.setPointSizeF(8.25);
     font.setBold(true);
