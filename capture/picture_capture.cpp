@@ -115,12 +115,18 @@ bool startfrm::CapturePicture()
 
 void startfrm::ReportBitmapFailure()
 {
+    askToRetry(texts::BitmapFailure);
+    ChangeBitmapBase();
+}
+
+// The window comes up for the question and stays normal; No ends the program.
+void startfrm::askToRetry(const QString& question)
+{
     setWindowStateCode(platform::windowstate::Normal);
-    const int answer = platform::messageBox(
-        texts::BitmapFailure, platform::msgbox::YesNo | QuestionStyle, shell::appIdentity().Title);
+    const int answer = platform::messageBox(question, platform::msgbox::YesNo | QuestionStyle,
+                                            shell::appIdentity().Title);
     if (answer != platform::msgbox::Yes)
         platform::endProgram();
-    ChangeBitmapBase();
 }
 
 // Every step that fails is skipped, so both timers are always restored; nothing is

@@ -138,6 +138,7 @@ private:
     void composeBoxes();
     void connectHandlers();
     void readSettingsUntilUsable();
+    void askToRetry(const QString& question);
 
     platform::Picture picture_;
     platform::ImageBox* background_;

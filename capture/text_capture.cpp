@@ -1,12 +1,9 @@
 // The capture engine's text side: each new text on the clipboard is appended to the
 // text file and collected for the text viewer.
 #include "capture_settings.h"
-#include "identity.h"
 #include "platform/clipboard.h"
-#include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "platform/system.h"
 #include "platform/timer.h"
 #include "startfrm.h"
 
@@ -51,12 +48,7 @@ bool startfrm::CaptureText()
 
 void startfrm::ReportTextFailure()
 {
-    setWindowStateCode(platform::windowstate::Normal);
-    const int answer = platform::messageBox(texts::TextFailure,
-                                            platform::msgbox::YesNo | platform::msgbox::Question,
-                                            shell::appIdentity().Title);
-    if (answer != platform::msgbox::Yes)
-        platform::endProgram();
+    askToRetry(texts::TextFailure);
     ChangeTextFile();
     Timer1->setEnabled(true);
 }

@@ -42,6 +42,18 @@ QByteArray CaptureFixture::defaultSettings() const
     return f + "/screen\r\n" + f + "/screen.TXT\r\n0,1,0,0,1\r\n";
 }
 
+void CaptureTestCase::init()
+{
+    fx = std::make_unique<CaptureFixture>();
+    w = fx->start();
+}
+
+void CaptureTestCase::cleanup()
+{
+    w.reset();
+    fx.reset();
+}
+
 HookedDialogs::HookedDialogs(ScriptedDialogs& inner) : inner_(inner)
 {
     platform::setDialogsForTesting(this);

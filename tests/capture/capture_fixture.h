@@ -7,6 +7,7 @@
 #include "test_folder.h"
 
 #include <QImage>
+#include <QObject>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -29,6 +30,19 @@ public:
     TestFolder folder;
     ScriptedDialogs dialogs;
     QTemporaryDir locks;
+};
+
+// The frame of most capture tests: a fresh fixture and a started program per test.
+class CaptureTestCase : public QObject
+{
+    Q_OBJECT
+protected:
+    std::unique_ptr<CaptureFixture> fx;
+    std::unique_ptr<snaprill::startfrm> w;
+
+private slots:
+    void init();
+    void cleanup();
 };
 
 // Runs an action while a message box is open, then answers it as scripted.

@@ -11,24 +11,10 @@
 
 using namespace snaprill;
 
-class TestCaptureViewers : public QObject
+class TestCaptureViewers : public CaptureTestCase
 {
     Q_OBJECT
-private:
-    std::unique_ptr<CaptureFixture> fx;
-    std::unique_ptr<startfrm> w;
-
 private slots:
-    void init()
-    {
-        fx = std::make_unique<CaptureFixture>();
-        w = fx->start();
-    }
-    void cleanup()
-    {
-        w.reset();
-        fx.reset();
-    }
 
     void viewBitmapBeforeAnyCapture()
     {

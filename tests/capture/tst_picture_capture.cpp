@@ -58,26 +58,13 @@ QRect regionOf(const QImage& image, QRgb colour)
 }
 } // namespace
 
-class TestPictureCapture : public QObject
+class TestPictureCapture : public CaptureTestCase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<CaptureFixture> fx;
-    std::unique_ptr<startfrm> w;
-
     QString numbered(int n) const { return fx->folder.file(QStringLiteral("screen%1.BMP").arg(n)); }
 
 private slots:
-    void init()
-    {
-        fx = std::make_unique<CaptureFixture>();
-        w = fx->start();
-    }
-    void cleanup()
-    {
-        w.reset();
-        fx.reset();
-    }
 
     void firstCaptureIsNumberOne()
     {

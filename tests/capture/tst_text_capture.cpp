@@ -15,13 +15,10 @@
 
 using namespace snaprill;
 
-class TestTextCapture : public QObject
+class TestTextCapture : public CaptureTestCase
 {
     Q_OBJECT
 private:
-    std::unique_ptr<CaptureFixture> fx;
-    std::unique_ptr<startfrm> w;
-
     QByteArray textFile() const { return fx->folder.read("screen.TXT"); }
     void copy(const QString& text)
     {
@@ -30,16 +27,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        fx = std::make_unique<CaptureFixture>();
-        w = fx->start();
-    }
-    void cleanup()
-    {
-        w.reset();
-        fx.reset();
-    }
 
     void eachNewTextIsAppendedOnce()
     {
