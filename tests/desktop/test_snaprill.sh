@@ -85,4 +85,13 @@ kill -9 "$first"
 "$dir/snaprill" &
 pids+=($!)
 wait_for 10 has_window "SNAPRILL W95 and NT" || fail "no window after the first copy crashed"
+third=$!
+
+# The close box ends the program cleanly and saves nothing.
+settings=$(cat "$dir/snaprill.INI")
+xdotool windowactivate --sync "$(window_named "SNAPRILL W95 and NT")"
+xdotool key alt+F4
+wait_for 5 bash -c "! kill -0 $third 2>/dev/null" || fail "the close box did not end the program"
+wait "$third" || fail "the program ended with status $? after the close box"
+[[ "$(cat "$dir/snaprill.INI")" == "$settings" ]] || fail "the close box changed the settings"
 echo "PASS"
