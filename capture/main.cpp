@@ -9,6 +9,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("SNAPRILL"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/snaprill.png")));
     snaprill::startfrm window;
-    window.load();
+    if (!window.load())
+        return 0; // another copy runs: end silently
     return QApplication::exec();
 }

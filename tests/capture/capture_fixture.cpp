@@ -1,0 +1,112 @@
+#include "capture_fixture.h"
+
+#include "platform/instance_lock.h"
+#include "platform/printer.h"
+#include "platform/timer.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+CaptureFixture::CaptureFixture()
+{
+    platform::setInstanceLockFolderForTesting(locks.path());
+    platform::setPrinterTargetForTesting(QString());
+    snaprill::captureSettings() = {};
+    snaprill::captureState() = {};
+    QGuiApplication::clipboard()->clear();
+}
+
+CaptureFixture::~CaptureFixture()
+{
+    platform::setPrinterTargetForTesting(std::nullopt);
+    platform::setInstanceLockFolderForTesting({});
+    QGuiApplication::clipboard()->clear();
+}
+
+std::unique_ptr<snaprill::startfrm> CaptureFixture::start(bool ticking)
+{
+    auto w = std::make_unique<snaprill::startfrm>();
+    if (!w->load())
+        QTest::qFail("the program did not start", __FILE__, __LINE__);
+    if (!ticking)
+        QObject::disconnect(w->Timer1, &platform::Timer::tick, w.get(), nullptr);
+    return w;
+}
+
+QByteArray CaptureFixture::defaultSettings() const
+{
+    const QByteArray f = folder.path().toUtf8();
+    return f + "/screen\r\n" + f + "/screen.TXT\r\n0,1,0,0,1\r\n";
+}
+
+void CaptureTestCase::init()
+{
+    fx = std::make_unique<CaptureFixture>();
+    w = fx->start();
+}
+
+void CaptureTestCase::cleanup()
+{
+    w.reset();
+    fx.reset();
+}
+
+HookedDialogs::HookedDialogs(ScriptedDialogs& inner) : inner_(inner)
+{
+    platform::setDialogsForTesting(this);
+}
+HookedDialogs::~HookedDialogs()
+{
+    platform::setDialogsForTesting(&inner_);
+}
+int HookedDialogs::messageBox(const QString& text, int style, const QString& title)
+{
+    if (whileOpen)
+        whileOpen();
+    return inner_.messageBox(text, style, title);
+}
+QString HookedDialogs::fileDialog(const platform::FileDialogRequest& request)
+{
+    return inner_.fileDialog(request);
+}
+bool HookedDialogs::printerSetup()
+{
+    return inner_.printerSetup();
+}
+
+QImage solidImage(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+void putImageOnClipboard(const QImage& image)
+{
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+void putPngOnClipboard(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void putTextOnClipboard(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+bool clipboardHoldsAnything()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && !data->formats().isEmpty();
+}

@@ -1,0 +1,311 @@
+#include "capture_fixture.h"
+#include "fetched.h"
+#include "identity.h"
+#include "platform/clipboard.h"
+#include "platform/image_box.h"
+#include "platform/instance_lock.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+#include "platform/twips.h"
+#include "viewers.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <memory>
+
+using namespace snaprill;
+
+namespace {
+QString chosenOptions(const startfrm& w)
+{
+    QString out;
+    for (const QRadioButton* b : {w.Option1, w.Option2, w.Option3, w.Option4})
+        out += b->isChecked() ? '1' : '0';
+    return out + (w.Check1->isChecked() ? "+text" : "");
+}
+} // namespace
+
+class TestCaptureStartup : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<CaptureFixture> fx;
+
+private slots:
+    void init() { fx = std::make_unique<CaptureFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void firstStartWritesDefaults()
+    {
+        auto w = fx->start();
+        QCOMPARE(fx->folder.read("snaprill.INI"), fx->defaultSettings());
+        QCOMPARE(chosenOptions(*w), QStringLiteral("0100+text"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("SNAPRILL W95 and NT"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->innerWidthTwips(), 4695.0f);
+        QCOMPARE(w->innerHeightTwips(), 4665.0f);
+        QCOMPARE(w->client()->size(), QSize(313, 311));
+        QCOMPARE(w->HelpFile, fx->folder.file("snaprill.hlp"));
+        QCOMPARE(w->Timer1->interval(), 300L);
+        QVERIFY(w->Timer1->isEnabled());
+        QCOMPARE(w->Timer2->interval(), 3000L);
+        QVERIFY(w->Timer2->isEnabled());
+        QVERIFY(w->Text5->toPlainText().isEmpty());
+        QVERIFY(w->Text3->toPlainText().isEmpty());
+        QVERIFY(!w->Text1.has_value());
+        QVERIFY(fx->dialogs.messages.isEmpty());
+    }
+
+    void storedOptionsApply_data()
+    {
+        QTest::addColumn<QByteArray>("flags");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("print") << QByteArray("1,0,0,0,0") << "1000";
+        QTest::newRow("print and save: save wins") << QByteArray("1,1,0,0,0") << "0100";
+        QTest::newRow("nothing") << QByteArray("0,0,0,0,0") << "0000";
+        QTest::newRow("both, text") << QByteArray("0,0,1,0,1") << "0010+text";
+        QTest::newRow("clipboard wins over all") << QByteArray("1,1,1,1,1") << "0001+text";
+        QTest::newRow("not 1 means not chosen") << QByteArray("2,-1,0,0,7") << "0000";
+    }
+    void storedOptionsApply()
+    {
+        QFETCH(QByteArray, flags);
+        const QByteArray file = "/x/shot\r\n/x/log, old.txt\r\n" + flags + "\r\n";
+        fx->folder.write("snaprill.INI", file);
+        auto w = fx->start();
+        QCOMPARE(chosenOptions(*w), FETCHED(QString, chosen));
+        QCOMPARE(captureSettings().BitmapBase, QStringLiteral("/x/shot"));
+        QCOMPARE(captureSettings().TextFilePath, QStringLiteral("/x/log, old.txt"));
+        QCOMPARE(fx->folder.read("snaprill.INI"), file);
+    }
+
+    void damagedFileIsReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("two lines") << QByteArray("/x/shot\r\n/x/log.txt\r\n");
+        QTest::newRow("garbage") << QByteArray("\0\xff\xfe garbage", 12);
+        QTest::newRow("huge") << QByteArray(8 * 1024 * 1024, 'A');
+    }
+    void damagedFileIsReplaced()
+    {
+        fx->folder.write("snaprill.INI", FETCHED(QByteArray, bytes));
+        auto w = fx->start();
+        QCOMPARE(fx->folder.read("snaprill.INI"), fx->defaultSettings());
+        QCOMPARE(chosenOptions(*w), QStringLiteral("0100+text"));
+        QCOMPARE(captureSettings().BitmapBase, fx->folder.file("screen"));
+        QVERIFY(fx->dialogs.messages.isEmpty());
+    }
+
+    // A settings file that can be neither read nor written: the start-up does not retry
+    // for ever, and the engine runs on the default options.
+    void unusableSettingsFileGivesDefaultsInMemory()
+    {
+        QDir(fx->folder.path()).mkdir("snaprill.INI");
+        QFile::setPermissions(fx->folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+        auto w = fx->start();
+        QFile::setPermissions(fx->folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(chosenOptions(*w), QStringLiteral("0100+text"));
+        QCOMPARE(captureSettings().BitmapBase, fx->folder.file("screen"));
+        QCOMPARE(captureSettings().TextFilePath, fx->folder.file("screen.TXT"));
+        QVERIFY(w->Timer1->isEnabled());
+        // The engine runs: a picture is taken and saved by the default option.
+        putImageOnClipboard(solidImage(4, 4, Qt::red));
+        w->CaptureTick();
+        QVERIFY(QFile::exists(fx->folder.file("screen1.BMP")));
+    }
+
+    void secondCopyEndsSilently()
+    {
+        platform::InstanceLock running(QStringLiteral("snaprill"));
+        QVERIFY(running.held());
+        fx->folder.write("snaprill.INI", "/x/s\r\n/x/t\r\n1,0,0,0,0\r\n");
+        startfrm w;
+        QVERIFY(!w.load());
+        QVERIFY(!w.isVisible());
+        QVERIFY(w.isDestroyed());
+        QCOMPARE(fx->folder.read("snaprill.INI"), QByteArray("/x/s\r\n/x/t\r\n1,0,0,0,0\r\n"));
+        QVERIFY(fx->dialogs.messages.isEmpty());
+    }
+
+    void lockIsReleasedWithItsHolder()
+    {
+        {
+            platform::InstanceLock first(QStringLiteral("snaprill"));
+            QVERIFY(first.held());
+            QVERIFY(!platform::InstanceLock(QStringLiteral("snaprill")).held());
+            QVERIFY(platform::InstanceLock(QStringLiteral("vistaro")).held());
+            QCOMPARE(QFileInfo(first.path()).path(), fx->locks.path());
+        }
+        QVERIFY(platform::InstanceLock(QStringLiteral("snaprill")).held());
+    }
+
+    void bitmapAtStartIsDiscarded_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("picture") << true;
+        QTest::newRow("text") << false;
+    }
+    void bitmapAtStartIsDiscarded()
+    {
+        QFETCH(bool, picture);
+        if (picture)
+            putPngOnClipboard(solidImage(3, 3, Qt::green));
+        else
+            putTextOnClipboard("kept");
+        auto w = fx->start();
+        QCOMPARE(clipboardHoldsAnything(), !picture);
+    }
+
+    void exitSavesTheWindowsOptions()
+    {
+        fx->folder.write("snaprill.INI", "/x/s\r\n/x/t\r\n0,1,0,0,1\r\n");
+        auto w = fx->start();
+        w->Option3->setChecked(true);
+        w->Check1->setChecked(false);
+        QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->mnuexit->trigger());
+        QCOMPARE(fx->folder.read("snaprill.INI"), QByteArray("/x/s\r\n/x/t\r\n0,0,1,0,0\r\n"));
+    }
+
+    void closeBoxSavesNothingAndClosesViewers()
+    {
+        auto w = fx->start();
+        w->OpenTextViewer();
+        w->OpenBitmapViewer();
+        const QByteArray before = fx->folder.read("snaprill.INI");
+        w->Option1->setChecked(true);
+        QVERIFY(w->close());
+        QVERIFY(!w->form2IfExists());
+        QVERIFY(!w->form4IfExists());
+        QVERIFY(w->isDestroyed());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(fx->folder.read("snaprill.INI"), before);
+    }
+
+    void menusInOrder()
+    {
+        auto w = fx->start();
+        QStringList bar;
+        for (QAction* a : w->menuBar()->actions())
+            bar << a->text();
+        QCOMPARE(bar, (QStringList{"Utilities", "&Help", "E&xit"}));
+        QStringList utilities;
+        for (QAction* a : w->mnuutil->actions())
+            utilities << a->objectName() + "=" + a->text();
+        QCOMPARE(utilities, (QStringList{"ctdd=Change .TXT Default Name and Directory",
+                                         "mnucodek=&Delete  Single .&TXT File",
+                                         "mcbdd=Change .BMP Default Name and Directory",
+                                         "mnucbmp=Delete All Files XXXX1.BMP to XXXX99.BMP",
+                                         "mnucodekbmp=Delete  Single .&BMP File",
+                                         "printerset=Printer Setup"}));
+        QCOMPARE(w->mnuhelp->actions(), (QList<QAction*>{w->mnucontent, w->mnu1, w->mnuabout}));
+        QVERIFY(w->mnu1->isSeparator());
+        // The utilities are inert for now: no dialog, nothing written.
+        const QByteArray before = fx->folder.read("snaprill.INI");
+        for (QAction* a : w->mnuutil->actions())
+            if (a != w->printerset)
+                a->trigger();
+        w->mnucontent->trigger();
+        w->mnuabout->trigger();
+        QCOMPARE(fx->folder.read("snaprill.INI"), before);
+        fx->dialogs.answerNextPrinterSetup(false);
+        w->printerset->trigger();
+        QVERIFY(fx->dialogs.allAnswersUsed());
+        QVERIFY(fx->dialogs.messages.isEmpty());
+    }
+
+    void f1AndOtherKeysShowNothing()
+    {
+        auto w = fx->start();
+        for (int key : {Qt::Key_F1, Qt::Key_F4, Qt::Key_Delete, Qt::Key_A})
+            QTest::keyClick(w->Text5, Qt::Key(key));
+        QTest::keyClick(w->Text5, Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(w->isVisible());
+        QVERIFY(fx->dialogs.messages.isEmpty());
+    }
+
+    // Checking or unchecking the box drops a text on the clipboard; a picture stays.
+    void check1ClickEmptiesText_data()
+    {
+        QTest::addColumn<bool>("checkedBefore");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("checking, text") << false << true;
+        QTest::newRow("unchecking, text") << true << true;
+        QTest::newRow("checking, picture") << false << false;
+    }
+    void check1ClickEmptiesText()
+    {
+        QFETCH(bool, text);
+        auto w = fx->start();
+        w->Check1->setChecked(FETCHED(bool, checkedBefore));
+        if (text)
+            putTextOnClipboard("copied");
+        else
+            putImageOnClipboard(solidImage(2, 2, Qt::blue));
+        QTest::mouseClick(w->Check1, Qt::LeftButton, {}, QPoint(10, w->Check1->height() / 2));
+        QCOMPARE(w->Check1->isChecked(), !FETCHED(bool, checkedBefore));
+        QCOMPARE(platform::clipboard().hasText(), false);
+        QCOMPARE(platform::clipboard().hasBitmap(), !text);
+    }
+
+    void hintsAreShown()
+    {
+        auto w = fx->start();
+        fx->dialogs.answerNextMessage(platform::msgbox::Ok);
+        QTest::mouseClick(w->Image1, Qt::LeftButton);
+        QCOMPARE(fx->dialogs.messages.size(), 1);
+        const ShownBox box = fx->dialogs.messages.front();
+        QCOMPARE(box.text,
+                 QStringLiteral("1. Print Active Windows- Press <Alt><PrtSc> key\n"
+                                "2. Print Full Screen- Press <PrtSc> key\n"
+                                "3. Capture Full Text Document- <Ctrl><A> then <Ctrl><C>\n"
+                                "4. Capture Selected Text- <Ctrl><C>"));
+        QCOMPARE(box.style, 0);
+        QCOMPARE(box.title, QStringLiteral("SNAPRILL"));
+    }
+
+    // The view buttons lie below the client area: unseen, yet Tab reaches them after
+    // the check box, and Space or Enter presses them.
+    void viewButtonsOnlyThroughTab()
+    {
+        auto w = fx->start();
+        for (QPushButton* b : {w->Command1, w->Command2}) {
+            QVERIFY(b->geometry().top() >= w->client()->height());
+            QCOMPARE(b->focusPolicy(), Qt::StrongFocus);
+        }
+        QCOMPARE(platform::twipsGeometry(w->Command1), (platform::TwipsRect{0, 4800, 2415, 555}));
+        QCOMPARE(w->Check1->nextInFocusChain(), w->Command1);
+        QCOMPARE(w->Command1->nextInFocusChain(), w->Command2);
+
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->Check1->setFocus();
+        QTest::keyClick(w->Check1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->Command1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(w->form4IfExists() && w->form4().isVisible());
+        w->form4().hide();
+        QApplication::setActiveWindow(w.get());
+        QTest::keyClick(w->Command1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->Command2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(w->form2IfExists() && w->form2().isVisible());
+    }
+
+    void aboutTimerTicksOnce()
+    {
+        auto w = fx->start();
+        QSignalSpy ticks(w->Timer2, &platform::Timer::tick);
+        emit w->Timer2->tick();
+        QVERIFY(!w->Timer2->isEnabled());
+        QVERIFY(!w->Timer2->isRunning());
+    }
+};
+
+QTEST_MAIN(TestCaptureStartup)
+#include "tst_capture_startup.moc"

@@ -1,0 +1,333 @@
+#include "capture_fixture.h"
+#include "fetched.h"
+#include "platform/clipboard.h"
+#include "platform/image_box.h"
+#include "platform/printer.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+#include "platform/twips.h"
+#include "viewers.h"
+
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QtTest>
+#include <memory>
+
+using namespace snaprill;
+using platform::msgbox::Cancel;
+using platform::msgbox::No;
+using platform::msgbox::Yes;
+
+namespace {
+QImage savedImage(const QString& path)
+{
+    QImage image(path, "BMP");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The page of the printed PDF as an image, or a null image when it cannot be rendered.
+QImage renderedPage(const QString& pdf, int* pages)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished();
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(text);
+    *pages = match.hasMatch() ? match.captured(1).toInt() : -1;
+    const QString prefix = pdf + QStringLiteral("-page");
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+QRect regionOf(const QImage& image, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(colour)) < 40 && qAbs(qGreen(p) - qGreen(colour)) < 40 &&
+                qAbs(qBlue(p) - qBlue(colour)) < 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+} // namespace
+
+class TestPictureCapture : public CaptureTestCase {
+    Q_OBJECT
+private:
+    QString numbered(int n) const { return fx->folder.file(QStringLiteral("screen%1.BMP").arg(n)); }
+
+private slots:
+
+    void firstCaptureIsNumberOne()
+    {
+        const QImage image = solidImage(40, 30, QColor(200, 30, 60));
+        putPngOnClipboard(image);
+        w->CaptureTick();
+        QCOMPARE(captureState().BitmapCounter, QStringLiteral("1"));
+        QCOMPARE(savedImage(numbered(1)), image);
+        QCOMPARE(w->Text5->toPlainText(), numbered(1));
+        QVERIFY(!platform::clipboard().hasBitmap());
+        QVERIFY(!clipboardHoldsAnything());
+        QCOMPARE(w->picture().image().convertToFormat(QImage::Format_RGB32), image);
+        QCOMPARE(w->form2().Picture1->picture().image().convertToFormat(QImage::Format_RGB32),
+                 image);
+        QVERIFY(!w->form2().isVisible());
+        QVERIFY(fx->dialogs.messages.isEmpty());
+        // The clipboard is empty now: the next tick takes nothing.
+        w->CaptureTick();
+        QVERIFY(!QFile::exists(numbered(2)));
+    }
+
+    void advanceRule_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty") << ""
+                               << "1";
+        QTest::newRow("not a number") << "x7"
+                                      << "1";
+        QTest::newRow("reset base") << "0"
+                                    << "1";
+        QTest::newRow("seven") << "7"
+                               << "8";
+        QTest::newRow("98") << "98"
+                            << "99";
+        QTest::newRow("99 wraps") << "99"
+                                  << "1";
+    }
+    void advanceRule()
+    {
+        captureState().BitmapCounter = FETCHED(QString, before);
+        w->AdvanceBitmapCounter();
+        QCOMPARE(captureState().BitmapCounter, FETCHED(QString, after));
+    }
+
+    // An existing file of more than one byte is asked about; answers in order.
+    void overwriteQuestion_data()
+    {
+        QTest::addColumn<QString>("counterBefore");
+        QTest::addColumn<QList<int>>("existing");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("savedAs"); // 0: the program ended, nothing saved
+        QTest::newRow("yes overwrites") << "" << QList<int>{1} << QList<int>{Yes} << 1;
+        QTest::newRow("no moves on") << "" << QList<int>{1} << QList<int>{No} << 2;
+        QTest::newRow("no, no") << "" << QList<int>{1, 2} << QList<int>{No, No} << 3;
+        QTest::newRow("no at 99 wraps to 1") << "98" << QList<int>{99} << QList<int>{No} << 1;
+        QTest::newRow("cancel ends") << "" << QList<int>{1} << QList<int>{Cancel} << 0;
+        QTest::newRow("no, then cancel") << "" << QList<int>{1, 2} << QList<int>{No, Cancel} << 0;
+    }
+    void overwriteQuestion()
+    {
+        QFETCH(QList<int>, existing);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, savedAs);
+        captureState().BitmapCounter = FETCHED(QString, counterBefore);
+        for (int n : existing)
+            fx->folder.write(QStringLiteral("screen%1.BMP").arg(n), "old bytes");
+        for (int a : answers)
+            fx->dialogs.answerNextMessage(a);
+        const QImage image = solidImage(8, 8, Qt::blue);
+        putImageOnClipboard(image);
+        if (savedAs == 0) {
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->CaptureTick());
+            for (int n : existing)
+                QCOMPARE(fx->folder.read(QStringLiteral("screen%1.BMP").arg(n)), "old bytes");
+        } else {
+            w->CaptureTick();
+            QCOMPARE(savedImage(numbered(savedAs)), image);
+            QCOMPARE(w->Text5->toPlainText(), numbered(savedAs));
+        }
+        QCOMPARE(fx->dialogs.messages.size(), answers.size());
+        const ShownBox first = fx->dialogs.messages.front();
+        QCOMPARE(first.text,
+                 "Do you want to overwrite to this " + numbered(existing.front()) + " files?");
+        QCOMPARE(first.style, 35);
+        QCOMPARE(first.title, QStringLiteral("SNAPRILL W95 and NT"));
+    }
+
+    void oneByteFileIsOverwrittenSilently()
+    {
+        fx->folder.write("screen1.BMP", "x");
+        putImageOnClipboard(solidImage(5, 5, Qt::red));
+        w->CaptureTick();
+        QVERIFY(fx->folder.read("screen1.BMP").startsWith("BM"));
+        QVERIFY(fx->dialogs.messages.isEmpty());
+    }
+
+    // Minimised: restored for the question and minimised again.
+    void minimisedWindowIsRestoredForTheQuestion()
+    {
+        w->setWindowStateCode(platform::windowstate::Minimised);
+        fx->folder.write("screen1.BMP", "old bytes");
+        fx->dialogs.answerNextMessage(Yes);
+        HookedDialogs hooked(fx->dialogs);
+        int stateWhileAsked = -1;
+        hooked.whileOpen = [&] { stateWhileAsked = w->windowStateCode(); };
+        putImageOnClipboard(solidImage(5, 5, Qt::red));
+        w->CaptureTick();
+        QCOMPARE(stateWhileAsked, platform::windowstate::Normal);
+        QCOMPARE(w->windowStateCode(), platform::windowstate::Minimised);
+    }
+
+    // Option, then what remains on the clipboard, the file written, a page printed.
+    void outputOptions_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("print") << 1 << false << false << true;
+        QTest::newRow("save") << 2 << false << true << false;
+        QTest::newRow("both") << 3 << false << true << true;
+        QTest::newRow("clipboard") << 4 << true << false << false;
+        QTest::newRow("none chosen") << 0 << true << false << false;
+    }
+    void outputOptions()
+    {
+        QFETCH(int, option);
+        const QString pdf = fx->folder.file("page.pdf");
+        platform::setPrinterTargetForTesting(pdf);
+        captureSettings() = defaultCaptureSettings();
+        captureSettings().SaveFlag = 0;
+        captureSettings().PrintFlag = option == 1;
+        captureSettings().SaveFlag = option == 2;
+        captureSettings().BothFlag = option == 3;
+        captureSettings().ClipboardFlag = option == 4;
+        w->ApplyOutputOptions();
+        putImageOnClipboard(solidImage(6, 6, Qt::green));
+        w->CaptureTick();
+        QCOMPARE(platform::clipboard().hasBitmap(), FETCHED(bool, left));
+        QCOMPARE(QFile::exists(numbered(1)), FETCHED(bool, saved));
+        QCOMPARE(QFile::exists(pdf), FETCHED(bool, printed));
+        QCOMPARE(w->Text5->toPlainText().isEmpty(), !FETCHED(bool, saved));
+        QCOMPARE(captureState().BitmapCounter.isEmpty(), !FETCHED(bool, saved));
+        QVERIFY(w->Timer1->isEnabled());
+        QVERIFY(!w->form2().Timer1->isEnabled());
+        QVERIFY(!w->form2().isVisible());
+    }
+
+    // One page: the window covering the screen, the picture at its centre.
+    void printedPageShowsThePictureCentred()
+    {
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        const QString pdf = fx->folder.file("page.pdf");
+        platform::setPrinterTargetForTesting(pdf);
+        w->Option1->setChecked(true);
+        putPngOnClipboard(solidImage(200, 100, Qt::red));
+        w->CaptureTick();
+        int pages = 0;
+        const QImage page = renderedPage(pdf, &pages);
+        QCOMPARE(pages, 1);
+        QVERIFY(!page.isNull());
+        // The surface is the whole (square) screen, scaled to the page width.
+        const QSize screen = w->form2().size();
+        QCOMPARE(screen, w->screen()->geometry().size());
+        const QRect red = regionOf(page, qRgb(255, 0, 0));
+        QVERIFY(!red.isEmpty());
+        const double scale = double(page.width()) / screen.width();
+        const double tolerance = 3;
+        QVERIFY(qAbs(red.width() - 200 * scale) <= tolerance);
+        QVERIFY(qAbs(red.height() - 100 * scale) <= tolerance);
+        QVERIFY(qAbs(red.center().x() - screen.width() * scale / 2) <= tolerance);
+        QVERIFY(qAbs(red.center().y() - screen.height() * scale / 2) <= tolerance);
+        // Around it the surface is white.
+        QVERIFY(qGray(page.pixel(red.left() - 5, red.center().y())) > 245);
+        QVERIFY(qGray(page.pixel(red.center().x(), red.bottom() + 5)) > 245);
+    }
+
+    void noPrinterSkipsSilently()
+    {
+        w->Option3->setChecked(true);
+        platform::setPrinterTargetForTesting(QString());
+        const QImage image = solidImage(6, 6, Qt::green);
+        putImageOnClipboard(image);
+        w->CaptureTick();
+        QCOMPARE(savedImage(numbered(1)), image);
+        QVERIFY(!clipboardHoldsAnything());
+        QVERIFY(w->Timer1->isEnabled());
+        QVERIFY(!w->form2().Timer1->isEnabled());
+        QVERIFY(!w->form2().isVisible());
+        QVERIFY(fx->dialogs.messages.isEmpty());
+    }
+
+    // A picture larger than the screen gets negative offsets and is cut on all sides.
+    void largePictureIsCentredOnTheSurface()
+    {
+        w->Option1->setChecked(true);
+        putImageOnClipboard(solidImage(1000, 900, Qt::red));
+        platform::setPrinterTargetForTesting(fx->folder.file("p.pdf"));
+        w->PrintClipboardPicture();
+        QVERIFY(QFile::exists(fx->folder.file("p.pdf")));
+        const platform::TwipsRect box = platform::twipsGeometry(w->form2().Picture1);
+        const float screenW = platform::pixelsToTwips(w->form2().width());
+        const float screenH = platform::pixelsToTwips(w->form2().height());
+        QCOMPARE(box.left, (screenW - 1000 * 15.0f) / 2);
+        QCOMPARE(box.top, (screenH - 900 * 15.0f) / 2);
+        QVERIFY(box.left < 0);
+        QCOMPARE(w->form2().windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
+    }
+
+    void missingFolderAsksToRetry_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << Yes;
+        QTest::newRow("no") << No;
+    }
+    void missingFolderAsksToRetry()
+    {
+        QFETCH(int, answer);
+        captureSettings().BitmapBase = fx->folder.file("missing/shot");
+        w->Option3->setChecked(true);
+        platform::setPrinterTargetForTesting(fx->folder.file("p.pdf"));
+        w->setWindowStateCode(platform::windowstate::Minimised);
+        fx->dialogs.answerNextMessage(answer);
+        putImageOnClipboard(solidImage(4, 4, Qt::red));
+        if (answer == No) {
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->CaptureTick());
+        } else {
+            w->CaptureTick();
+            // The tick ended: nothing printed, and the window stays normal.
+            QVERIFY(!QFile::exists(fx->folder.file("p.pdf")));
+            QCOMPARE(w->windowStateCode(), platform::windowstate::Normal);
+            QVERIFY(w->Text5->toPlainText().isEmpty());
+        }
+        QCOMPARE(fx->dialogs.messages.size(), 1);
+        QCOMPARE(fx->dialogs.messages.front().text,
+                 QStringLiteral("Cannot find the path for .bmp file or cannot save the .bmp "
+                                "file!  Do you want to retry?"));
+        QCOMPARE(fx->dialogs.messages.front().style, 36);
+        QCOMPARE(fx->dialogs.messages.front().title, QStringLiteral("SNAPRILL W95 and NT"));
+    }
+
+    // While the question waits, the timer keeps ticking in the nested event loop: no
+    // second capture starts.
+    void questionBlocksFurtherTicks()
+    {
+        w = fx->start(true);
+        fx->folder.write("screen1.BMP", "old bytes");
+        fx->folder.write("screen2.BMP", "old bytes");
+        fx->dialogs.answerNextMessage(No);
+        fx->dialogs.answerNextMessage(Yes);
+        HookedDialogs hooked(fx->dialogs);
+        hooked.whileOpen = [&] {
+            putImageOnClipboard(solidImage(3, 3, Qt::yellow));
+            QTest::qWait(700);
+        };
+        putImageOnClipboard(solidImage(3, 3, Qt::blue));
+        w->CaptureTick();
+        QCOMPARE(fx->dialogs.messages.size(), 2);
+        QCOMPARE(captureState().BitmapCounter, QStringLiteral("2"));
+        QCOMPARE(fx->folder.read("screen1.BMP"), "old bytes");
+        QCOMPARE(savedImage(numbered(2)), solidImage(3, 3, Qt::blue));
+    }
+};
+
+QTEST_MAIN(TestPictureCapture)
+#include "tst_picture_capture.moc"

@@ -1,0 +1,152 @@
+#include "capture_fixture.h"
+#include "fetched.h"
+#include "platform/clipboard.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QtTest>
+#include <memory>
+
+using namespace snaprill;
+
+class TestTextCapture : public CaptureTestCase {
+    Q_OBJECT
+private:
+    QByteArray textFile() const { return fx->folder.read("screen.TXT"); }
+    void copy(const QString& text)
+    {
+        putTextOnClipboard(text);
+        w->CaptureTick();
+    }
+
+private slots:
+
+    void eachNewTextIsAppendedOnce()
+    {
+        copy("first");
+        w->CaptureTick();
+        copy("first");
+        copy("second");
+        copy("first");
+        QCOMPARE(textFile(), QByteArray("first\r\nsecond\r\nfirst\r\n"));
+        QCOMPARE(w->Text2, QStringLiteral("first\r\nsecond\r\nfirst\r\n"));
+        QCOMPARE(w->Text3->toPlainText(), fx->folder.file("screen.TXT"));
+        QVERIFY(w->Timer1->isEnabled());
+        // The text stays on the clipboard.
+        QCOMPARE(platform::clipboard().text(), QStringLiteral("first"));
+    }
+
+    void textIsWrittenExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("lines keep their ends") << "a\r\nb\nc\r\n"
+                                               << QByteArray("a\r\nb\nc\r\n\r\n");
+        QTest::newRow("unicode as UTF-8")
+            << "Grüße ✓" << QByteArray("Gr\xc3\xbc\xc3\x9f\x65 \xe2\x9c\x93\r\n");
+        QTest::newRow("the word Text1") << "Text1" << QByteArray("Text1\r\n");
+        QTest::newRow("blanks only") << "  " << QByteArray("  \r\n");
+    }
+    void textIsWrittenExactly()
+    {
+        copy(FETCHED(QString, text));
+        QCOMPARE(textFile(), FETCHED(QByteArray, bytes));
+    }
+
+    void textCopiedWhileUncheckedIsNeverWritten()
+    {
+        w->Check1->setChecked(false);
+        copy("while off");
+        QVERIFY(!QFile::exists(fx->folder.file("screen.TXT")));
+        QCOMPARE(w->Text1, std::nullopt);
+        QTest::mouseClick(w->Check1, Qt::LeftButton, {}, QPoint(10, w->Check1->height() / 2));
+        QVERIFY(w->Check1->isChecked());
+        w->CaptureTick();
+        QVERIFY(!QFile::exists(fx->folder.file("screen.TXT")));
+        copy("after");
+        QCOMPARE(textFile(), QByteArray("after\r\n"));
+    }
+
+    // The viewer's buffer starts afresh past 31500 characters; the file keeps all.
+    void bufferLimit()
+    {
+        const QString big(31000 - 2, QLatin1Char('a'));
+        copy(big);
+        QCOMPARE(w->Text2.size(), 31000);
+        const QString next(600, QLatin1Char('b'));
+        copy(next);
+        QCOMPARE(w->Text2, next + "\r\n");
+        QCOMPARE(textFile(), (big + "\r\n" + next + "\r\n").toUtf8());
+        // Exactly at the limit the buffer keeps growing.
+        const QString fill(31500 - w->Text2.size(), QLatin1Char('c'));
+        copy(fill);
+        QCOMPARE(w->Text2, next + "\r\n" + fill + "\r\n");
+    }
+
+    void missingFolderAsksToRetry_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(platform::msgbox::Yes);
+        QTest::newRow("no") << int(platform::msgbox::No);
+    }
+    void missingFolderAsksToRetry()
+    {
+        QFETCH(int, answer);
+        captureSettings().TextFilePath = fx->folder.file("missing/notes.txt");
+        w->setWindowStateCode(platform::windowstate::Minimised);
+        auto* both = new QMimeData;
+        both->setText("lost");
+        both->setImageData(solidImage(4, 4, Qt::red));
+        QGuiApplication::clipboard()->setMimeData(both);
+        fx->dialogs.answerNextMessage(answer);
+        if (answer == platform::msgbox::No) {
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->CaptureTick());
+        } else {
+            w->CaptureTick();
+            QVERIFY(w->Timer1->isEnabled());
+            QCOMPARE(w->windowStateCode(), platform::windowstate::Normal);
+            // The tick ended before the picture step; the failed text is not retried.
+            QVERIFY(platform::clipboard().hasBitmap());
+            QVERIFY(!QFile::exists(fx->folder.file("screen1.BMP")));
+            QCOMPARE(w->Text1, QStringLiteral("lost"));
+            captureSettings().TextFilePath = fx->folder.file("notes.txt");
+            w->CaptureTick();
+            QVERIFY(!QFile::exists(fx->folder.file("notes.txt")));
+        }
+        QCOMPARE(fx->dialogs.messages.size(), 1);
+        QCOMPARE(fx->dialogs.messages.front().text,
+                 QStringLiteral("Cannot find the path for .txt file or cannot open the text "
+                                "file!  Do you want to retry?"));
+        QCOMPARE(fx->dialogs.messages.front().style, 36);
+        QCOMPARE(fx->dialogs.messages.front().title, QStringLiteral("SNAPRILL W95 and NT"));
+        QVERIFY(w->Text2.isEmpty());
+    }
+
+    // An application offering both formats: the text is written, then the picture is
+    // handled in the same tick.
+    void textBeforePictureInOneTick()
+    {
+        fx->folder.write("screen1.BMP", "old bytes");
+        auto* both = new QMimeData;
+        both->setText("caption");
+        both->setImageData(solidImage(4, 4, Qt::red));
+        QGuiApplication::clipboard()->setMimeData(both);
+        QByteArray textWhenAsked;
+        HookedDialogs hooked(fx->dialogs);
+        hooked.whileOpen = [&] { textWhenAsked = textFile(); };
+        fx->dialogs.answerNextMessage(platform::msgbox::Yes);
+        w->CaptureTick();
+        QCOMPARE(textWhenAsked, QByteArray("caption\r\n"));
+        QVERIFY(fx->folder.read("screen1.BMP").startsWith("BM"));
+        QVERIFY(!clipboardHoldsAnything());
+    }
+};
+
+QTEST_MAIN(TestTextCapture)
+#include "tst_text_capture.moc"
