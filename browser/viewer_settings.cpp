@@ -2,10 +2,10 @@
 
 #include "identity.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -133,14 +133,6 @@ QByteArray quoted(const QString& text)
     return '"' + out + '"';
 }
 
-void replaceSettingsFile(const QByteArray& record)
-{
-    QSaveFile file(shell::appPaths().SettingsFilePath);
-    // A read-only folder still lets a writable settings file be rewritten in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size() || !file.commit())
-        throw platform::Error(75, QStringLiteral("Path/File access error"));
-}
 } // namespace
 
 ViewerSettings& viewerSettings()
@@ -206,13 +198,16 @@ void ReadSettingsRecord()
 void WriteSettingsRecord(const QString& folder)
 {
     const ViewerSettings& s = viewerSettings();
-    replaceSettingsFile(formatSettingsRecord(s.SlideInterval, browserState().BackColorIndex,
-                                             s.LoopMode, folder, s.HideFileName));
+    platform::replaceFileContents(shell::appPaths().SettingsFilePath,
+                                  formatSettingsRecord(s.SlideInterval,
+                                                       browserState().BackColorIndex, s.LoopMode,
+                                                       folder, s.HideFileName));
 }
 
 void WriteDefaultSettings()
 {
-    replaceSettingsFile(formatSettingsRecord(3, 3, 1, platform::programFolder(), 0));
+    platform::replaceFileContents(shell::appPaths().SettingsFilePath,
+                                  formatSettingsRecord(3, 3, 1, platform::programFolder(), 0));
 }
 
 } // namespace vistaro

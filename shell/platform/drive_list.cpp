@@ -83,7 +83,7 @@ void DriveList::setDrive(const QString& path)
         drives << itemText(i);
     const QString found = driveOf(clean, drives);
     if (path.isEmpty() || !QFileInfo(clean).isAbsolute() || found.isEmpty())
-        throw Error(68, QStringLiteral("Device unavailable"));
+        throw Error(errors::DeviceUnavailable, QStringLiteral("Device unavailable"));
     setCurrentIndex(findText(found));
     emit changed();
 }

@@ -31,6 +31,7 @@ inline constexpr int FileNotFound = 53;
 inline constexpr int InputPastEnd = 62;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
+inline constexpr int DeviceUnavailable = 68;
 inline constexpr int PathNotFound = 76;
 inline constexpr int InvalidPropertyValue = 380;
 inline constexpr int InvalidPicture = 481;

@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 [[noreturn]] void accessError()
 {
-    throw Error(75, QStringLiteral("Path/File access error"));
+    throw Error(errors::PathFileAccessError, QStringLiteral("Path/File access error"));
 }
 } // namespace
 
