@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "error.h"
+#include "metafile.h"
 #include "twips.h"
 
 #include <QFile>
@@ -106,6 +107,8 @@ Picture loadPicture(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(errors::FileNotFound, QStringLiteral("File not found"));
+    if (Metafile::looksLikeMetafile(file.peek(Metafile::HeadSize)))
+        return loadMetafile(file.readAll());
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
