@@ -18,22 +18,25 @@ constexpr quint16 HorizontalMask = 0x0006, AlignRight = 0x0002, AlignCentre = 0x
 constexpr quint16 VerticalMask = 0x0018, AlignBottom = 0x0008, AlignBaseline = 0x0018;
 constexpr quint16 EtoOpaque = 0x0002, EtoClipped = 0x0004;
 constexpr double DefaultHeight = 12; // logical units, for a font that asks for the default
+constexpr double MaxCellPerEm = 1.15;
 
-// The face asked for, then the generic family of its kind: the system's font
-// configuration knows the common faces by name and stands in for them; a face it does not
-// know falls to the generic family. Faces of old systems are named by what they look like,
-// and the Symbol font's characters are decoded to Unicode, so any serif face draws them.
+// The face asked for, then a face of its kind: the system's font configuration knows the
+// common faces by name and stands in for them with fonts of the same widths, so text keeps
+// the length it was laid out with; a face it does not know falls to the next. Faces of
+// old systems are named by what they look like, and the Symbol font's characters are
+// decoded to Unicode, so a serif face draws them.
 QStringList familiesFor(const QString& face, quint8 pitchAndFamily)
 {
     static const struct {
         const char* face;
         const char* family;
-    } aliases[] = {
-        {"Tms Rmn", "serif"},     {"MS Serif", "serif"},           {"Symbol", "serif"},
-        {"Helv", "sans-serif"},   {"MS Sans Serif", "sans-serif"}, {"System", "sans-serif"},
-        {"Courier", "monospace"}, {"Fixedsys", "monospace"},       {"Terminal", "monospace"}};
-    static const char* const generic[] = {nullptr,     "serif",   "sans-serif",
-                                          "monospace", "cursive", "fantasy"};
+    } aliases[] = {{"Tms Rmn", "Times New Roman"}, {"MS Serif", "Times New Roman"},
+                   {"Symbol", "Times New Roman"},  {"Helv", "Arial"},
+                   {"MS Sans Serif", "Arial"},     {"System", "Arial"},
+                   {"Courier", "Courier New"},     {"Fixedsys", "Courier New"},
+                   {"Terminal", "Courier New"}};
+    static const char* const kinds[] = {nullptr,       "Times New Roman", "Arial",
+                                        "Courier New", "cursive",         "fantasy"};
     QStringList families;
     for (const auto& a : aliases)
         if (face.compare(QLatin1String(a.face), Qt::CaseInsensitive) == 0)
@@ -41,7 +44,7 @@ QStringList familiesFor(const QString& face, quint8 pitchAndFamily)
     if (families.isEmpty() && !face.isEmpty())
         families << face;
     if (const int kind = pitchAndFamily >> 4; kind > 0 && kind < 6)
-        families << QString::fromLatin1(generic[kind]);
+        families << QString::fromLatin1(kinds[kind]);
     return families;
 }
 
@@ -62,7 +65,7 @@ QFont MetafilePainter::makeFont(double& ascent, double& descent) const
     // The font configuration may stand in for an unknown display face with a font of
     // pictures; text is better shown in a plain face.
     if (QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Symbol))
-        font.setFamilies({QStringLiteral("sans-serif")});
+        font.setFamilies({QStringLiteral("Arial")});
     font.setWeight(QFont::Weight(std::clamp(lf.weight == 0 ? 400 : lf.weight, 100, 900)));
     font.setItalic(lf.italic);
     font.setUnderline(lf.underline);
@@ -73,9 +76,10 @@ QFont MetafilePainter::makeFont(double& ascent, double& descent) const
     double pixels = (lf.height == 0 ? DefaultHeight : std::abs(lf.height)) * scaleY();
     if (lf.height > 0) { // a cell height: the em is the part of it without internal leading
         setPixelHeight(font, 100, device);
+        // Stand-in faces often claim a taller cell than the faces they replace (at most
+        // about 1.15 em), which would shrink the text below the size it was laid out at.
         const QFontMetricsF cell(font, device);
-        if (cell.height() > 0)
-            pixels *= 100 / (cell.ascent() + cell.descent());
+        pixels /= std::clamp((cell.ascent() + cell.descent()) / 100, 1.0, MaxCellPerEm);
     }
     setPixelHeight(font, pixels, device);
     if (lf.width > 0) {
@@ -85,8 +89,10 @@ QFont MetafilePainter::makeFont(double& ascent, double& descent) const
                 std::clamp(int(std::lround(100 * lf.width * scaleX() / average)), 1, 4000));
     }
     const QFontMetricsF metrics(font, device);
-    ascent = metrics.ascent();
-    descent = metrics.descent();
+    const double shrink =
+        std::min(1.0, MaxCellPerEm * pixels / (metrics.ascent() + metrics.descent()));
+    ascent = metrics.ascent() * shrink;
+    descent = metrics.descent() * shrink;
     return font;
 }
 
