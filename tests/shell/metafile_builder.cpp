@@ -157,6 +157,11 @@ MetafileBuilder::Words MetafileBuilder::colour(QColor c)
     return {quint16(c.red() | c.green() << 8), quint16(c.blue())};
 }
 
+MetafileBuilder::Words MetafileBuilder::dword(quint32 v)
+{
+    return {quint16(v & 0xFFFF), quint16(v >> 16)};
+}
+
 MetafileBuilder::Words MetafileBuilder::rect(int left, int top, int right, int bottom)
 {
     return {quint16(bottom), quint16(right), quint16(top), quint16(left)};

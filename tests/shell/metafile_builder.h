@@ -35,6 +35,7 @@ public:
     QByteArray placeable(QRect box, quint16 unitsPerInch, quint16 objects = 16) const;
 
     static Words colour(QColor c);
+    static Words dword(quint32 v);                               // low word first
     static Words rect(int left, int top, int right, int bottom); // stored bottom first
     static Words text(const QByteArray& bytes);                  // padded to whole words
     // A DIB: BITMAPINFOHEADER, colour table and rows (bottom-up unless topDown).

@@ -19,11 +19,6 @@ const QColor Red(255, 0, 0), Green(0, 128, 0), Blue(0, 0, 255), Black(0, 0, 0),
 constexpr quint16 NullPen = 5, NullBrush = 1, Hatched = 2;
 constexpr quint32 SrcCopy = 0x00CC0020, Blackness = 0x00000042;
 
-B::Words dword(quint32 v)
-{
-    return {quint16(v & 0xFFFF), quint16(v >> 16)};
-}
-
 // A 100 x 100 window with a red brush and no pen selected, ready for one shape.
 B redFill()
 {
@@ -239,7 +234,9 @@ void TestMetafile::drawsShapes_data()
         << B().window(0, 0, 10, 10).record(SetPixel, B::colour(Red) + B::Words{5, 5}).plain()
         << Probes{{{55, 55}, Red}, {{45, 45}, White}};
     QTest::newRow("pattern fill without bitmap")
-        << redFill().record(DibBitBlt, dword(Blackness) + B::Words{0, 0, 0, 100, 50, 0, 0}).plain()
+        << redFill()
+               .record(DibBitBlt, B::dword(Blackness) + B::Words{0, 0, 0, 100, 50, 0, 0})
+               .plain()
         << Probes{{{25, 50}, Black}, {{75, 50}, White}};
     const QByteArray red2x2 = B::dib(8, 2, 2, {qRgb(255, 0, 0)}, QByteArray(8, '\0'));
     QTest::newRow("bitmap pattern brush")
@@ -279,9 +276,9 @@ void TestMetafile::drawsBitmaps_data()
             QTest::addRow("%d bits, %s", bits, record)
                 << B().window(0, 0, 2, 2).record(function, params + dib).plain() << probes;
         };
-        row("stretch DIB", StretchDib, dword(SrcCopy) + B::Words{0, 2, 2, 0, 0, 2, 2, 0, 0});
-        row("DIB stretch blt", DibStretchBlt, dword(SrcCopy) + B::Words{2, 2, 0, 0, 2, 2, 0, 0});
-        row("DIB bit blt", DibBitBlt, dword(SrcCopy) + B::Words{0, 0, 2, 2, 0, 0});
+        row("stretch DIB", StretchDib, B::dword(SrcCopy) + B::Words{0, 2, 2, 0, 0, 2, 2, 0, 0});
+        row("DIB stretch blt", DibStretchBlt, B::dword(SrcCopy) + B::Words{2, 2, 0, 0, 2, 2, 0, 0});
+        row("DIB bit blt", DibBitBlt, B::dword(SrcCopy) + B::Words{0, 0, 2, 2, 0, 0});
         row("set DIB to device", SetDibToDev, B::Words{0, 2, 0, 0, 0, 2, 2, 0, 0});
     }
     // Rows stored top-down, and a source part of one column stretched over the target.
@@ -289,14 +286,14 @@ void TestMetafile::drawsBitmaps_data()
     QTest::newRow("top-down rows")
         << B().window(0, 0, 2, 2)
                .record(StretchDib,
-                       dword(SrcCopy) + B::Words{0, 2, 2, 0, 0, 2, 2, 0, 0} + B::words(topDown))
+                       B::dword(SrcCopy) + B::Words{0, 2, 2, 0, 0, 2, 2, 0, 0} + B::words(topDown))
                .plain()
         << Probes{{{25, 25}, Red}, {{75, 25}, Blue}, {{25, 75}, Green}, {{75, 75}, White}};
     const QByteArray upright = B::dib(8, 2, 2, table, rows2x2(8, {0, 1}, {2, 3}, table));
     QTest::newRow("source part")
         << B().window(0, 0, 2, 2)
                .record(DibStretchBlt,
-                       dword(SrcCopy) + B::Words{2, 1, 0, 1, 2, 2, 0, 0} + B::words(upright))
+                       B::dword(SrcCopy) + B::Words{2, 1, 0, 1, 2, 2, 0, 0} + B::words(upright))
                .plain()
         << Probes{{{25, 25}, Blue}, {{75, 25}, Blue}, {{25, 75}, White}, {{75, 75}, White}};
 }

@@ -19,11 +19,6 @@ namespace
 constexpr quint16 NullPen = 5;
 constexpr quint32 SrcCopy = 0x00CC0020;
 
-B::Words dword(quint32 v)
-{
-    return {quint16(v & 0xFFFF), quint16(v >> 16)};
-}
-
 // A red square on the left half, drawn before the damage.
 B redHalf()
 {
@@ -60,8 +55,8 @@ QByteArray dibHeader(qint32 width, qint32 height, quint16 bits, quint32 compress
 QByteArray stretchDib(const QByteArray& dib)
 {
     return redHalf()
-        .record(StretchDib,
-                dword(SrcCopy) + B::Words{0, 0x7FFF, 0x7FFF, 0, 0, 100, 100, 0, 0} + B::words(dib))
+        .record(StretchDib, B::dword(SrcCopy) + B::Words{0, 0x7FFF, 0x7FFF, 0, 0, 100, 100, 0, 0} +
+                                B::words(dib))
         .plain();
 }
 } // namespace
@@ -168,7 +163,7 @@ void TestMetafileDamaged::everyTruncationIsSafe()
         .textOut(10, 10, "text")
         .extTextOut(5, 5, "ab", 6, {0, 0, 9, 9}, {5, 5});
     b.record(PolyPolygon, {1, 3, 0, 0, 10, 0, 0, 10}).polygon({{0, 0}, {5, 5}, {0, 5}});
-    b.record(StretchDib, dword(SrcCopy) + B::Words{0, 2, 2, 0, 0, 10, 10, 0, 0} + B::words(dib));
+    b.record(StretchDib, B::dword(SrcCopy) + B::Words{0, 2, 2, 0, 0, 10, 10, 0, 0} + B::words(dib));
     b.record(DibCreatePatternBrush, B::Words{5, 0} + B::words(dib)).select(3);
     const QByteArray full = b.placeable(QRect(0, 0, 100, 100), 1440);
     int loaded = 0;
@@ -188,7 +183,7 @@ void TestMetafileDamaged::hugeBitmapCostsOnlyWhatIsShown()
     const QByteArray dib = B::dib(1, side, side, {qRgb(0, 0, 255), qRgb(255, 255, 255)}, rows);
     const QByteArray metafile =
         B().window(0, 0, 10, 10)
-            .record(DibStretchBlt, dword(SrcCopy) +
+            .record(DibStretchBlt, B::dword(SrcCopy) +
                                        B::Words{quint16(side), quint16(side), 0, 0, 10, 10, 0, 0} +
                                        B::words(dib))
             .plain();
