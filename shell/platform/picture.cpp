@@ -4,6 +4,7 @@
 #include "bmp_writer.h"
 #include "error.h"
 #include "large_buffer.h"
+#include "metafile.h"
 #include "raster_decoder.h"
 #include "twips.h"
 
@@ -142,6 +143,10 @@ Picture loadPicture(const QString& path)
 
 Picture decodePicture(const QByteArray& bytes)
 {
+    // A metafile keeps its records for drawing at any size, so it gets its own copy of
+    // the bytes, which may only be borrowed here.
+    if (Metafile::looksLikeMetafile(bytes.left(Metafile::HeadSize)))
+        return loadMetafile(QByteArray(bytes.constData(), bytes.size()));
     return Picture::fromImage(decodeRasterPicture(bytes));
 }
 

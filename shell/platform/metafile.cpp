@@ -1,0 +1,165 @@
+#include "metafile.h"
+
+#include "error.h"
+#include "metafile_dib.h"
+#include "metafile_painter.h"
+
+#include <QPainter>
+#include <QtEndian>
+
+namespace platform {
+
+namespace {
+constexpr quint32 PlaceableKey = 0x9AC6CDD7;
+constexpr qsizetype PlaceableSize = 22;
+constexpr qsizetype HeaderSize = 18;
+constexpr double TwipsPerInch = 1440;
+constexpr double TwipsPerUnit =
+    15; // a unit of a metafile without its own scale is a pixel at 96 dpi
+
+[[noreturn]] void invalidPicture()
+{
+    throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));
+}
+
+quint16 u16At(const QByteArray& b, qsizetype pos)
+{
+    return qFromLittleEndian<quint16>(b.constData() + pos);
+}
+
+bool plainHeaderAt(const QByteArray& b, qsizetype pos)
+{
+    if (b.size() < pos + HeaderSize)
+        return false;
+    const quint16 type = u16At(b, pos);
+    return (type == 1 || type == 2) && u16At(b, pos + 2) == HeaderSize / 2;
+}
+
+bool isPlaceable(const QByteArray& b)
+{
+    return b.size() >= PlaceableSize && qFromLittleEndian<quint32>(b.constData()) == PlaceableKey;
+}
+
+bool nonEmpty(const QRectF& r)
+{
+    return r.width() != 0 && r.height() != 0;
+}
+} // namespace
+
+bool Metafile::looksLikeMetafile(const QByteArray& head)
+{
+    return isPlaceable(head) || plainHeaderAt(head, 0);
+}
+
+std::shared_ptr<const Metafile> Metafile::parse(QByteArray bytes)
+{
+    std::shared_ptr<Metafile> mf(new Metafile);
+    mf->bytes_ = std::move(bytes);
+    const QByteArray& b = mf->bytes_;
+
+    qsizetype pos = 0;
+    QRectF box;
+    double unitsPerInch = 0;
+    if (isPlaceable(b)) {
+        const auto s = [&](qsizetype at) { return qint16(u16At(b, at)); };
+        box = QRectF(QPointF(s(6), s(8)), QPointF(s(10), s(12))).normalized();
+        unitsPerInch = u16At(b, 14);
+        pos = PlaceableSize;
+    }
+    if (!plainHeaderAt(b, pos))
+        invalidPicture();
+    mf->objectSlots_ = u16At(b, pos + 10);
+    mf->readRecords(pos + HeaderSize);
+    mf->chooseFrame(box, unitsPerInch);
+    return mf;
+}
+
+void Metafile::readRecords(qsizetype pos)
+{
+    const qsizetype end = bytes_.size();
+    while (end - pos >= 6 && qsizetype(records_.size()) < MaxRecords) {
+        const quint64 words = qFromLittleEndian<quint32>(bytes_.constData() + pos);
+        const quint16 function = u16At(bytes_, pos + 4);
+        // A size that cannot hold its own header, or runs past the file, is where the
+        // damage starts: nothing after it can be trusted.
+        if (words < 3 || words > quint64(end - pos) / 2 || function == wmf::Eof)
+            break;
+        wmf::Record record;
+        record.function = function;
+        record.offset = quint32(pos + 6);
+        record.words = quint32(words - 3);
+        if (accept(record))
+            records_.push_back(record);
+        pos += qsizetype(words * 2);
+    }
+    records_.shrink_to_fit();
+}
+
+const QImage& Metafile::bitmap(qint32 index) const
+{
+    static const QImage none;
+    return index >= 0 && size_t(index) < bitmaps_.size() ? bitmaps_[size_t(index)] : none;
+}
+
+qint32 Metafile::keepBitmap(const wmf::Params& p, qsizetype dibWord, quint16 usage)
+{
+    if (dibWord >= p.count())
+        return -1;
+    QImage image = wmf::decodeDib(p.raw(dibWord), 2 * (p.count() - dibWord), usage == 1);
+    if (image.isNull())
+        return -1;
+    bitmaps_.push_back(std::move(image));
+    return qint32(bitmaps_.size() - 1);
+}
+
+void Metafile::chooseFrame(const QRectF& placeableBox, double unitsPerInch)
+{
+    if (nonEmpty(placeableBox) && unitsPerInch > 0) {
+        frame_ = placeableBox;
+        size_ = placeableBox.size() * (TwipsPerInch / unitsPerInch);
+        return;
+    }
+    // A plain metafile is sized by the window its records set up, as the program that
+    // plays it would do; failing that, by what it draws, in pixels.
+    QPointF origin;
+    QSizeF extent(0, 0);
+    for (const wmf::Record& r : records_) {
+        const wmf::Params p(bytes_, r);
+        if (r.function == wmf::SetWindowOrg && origin.isNull())
+            origin = p.yx(0);
+        if (r.function == wmf::SetWindowExt && p.s16(0) != 0 && p.s16(1) != 0) {
+            extent = QSizeF(p.s16(1), p.s16(0));
+            break;
+        }
+    }
+    if (extent.width() != 0 && extent.height() != 0) {
+        frame_ = QRectF(origin, extent);
+    } else {
+        frame_ = QRectF(0, 0, 1, 1);
+        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&scratch);
+        QRectF bounds;
+        wmf::MetafilePainter(*this, painter, frame_, &bounds).play();
+        reference_ = bounds;
+        if (!nonEmpty(reference_))
+            invalidPicture();
+        size_ = reference_.size() * TwipsPerUnit;
+        return;
+    }
+    size_ = QSizeF(std::abs(frame_.width()), std::abs(frame_.height())) * TwipsPerUnit;
+}
+
+void Metafile::draw(QPainter& painter, const QRectF& target) const
+{
+    painter.save();
+    wmf::MetafilePainter(*this, painter, target).play();
+    painter.restore();
+}
+
+Picture loadMetafile(QByteArray bytes)
+{
+    auto metafile = Metafile::parse(std::move(bytes));
+    return Picture::fromVector(metafile, metafile->widthTwips(), metafile->heightTwips());
+}
+
+} // namespace platform

@@ -1,0 +1,337 @@
+#include "metafile_painter.h"
+
+#include "metafile.h"
+
+#include <QPaintEngine>
+
+namespace platform::wmf {
+
+namespace {
+constexpr int Isotropic = 7;
+constexpr int Anisotropic = 8;
+constexpr size_t MaxSavedStates = 1024;
+// Excluding rectangles splits the clip region; past this many pieces further exclusions
+// are dropped rather than let a file make every later clip operation slower.
+constexpr int MaxClipRects = 512;
+
+// An extent of zero is refused by the device context, so the record changes nothing.
+bool usableExtent(const QSizeF& e)
+{
+    return e.width() != 0 && e.height() != 0;
+}
+} // namespace
+
+MetafilePainter::MetafilePainter(const Metafile& metafile, QPainter& painter, const QRectF& target,
+                                 QRectF* bounds)
+    : mf_(metafile), painter_(painter), target_(target), bounds_(bounds)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    rasterOps_ = engine && engine->hasFeature(QPaintEngine::RasterOpModes);
+    baseClipped_ = painter.hasClipping();
+    if (baseClipped_)
+        baseClip_ = painter.clipPath();
+
+    // The program that plays a metafile sets up a stretchable mapping from the picture's
+    // frame onto the target; the file's own window records then take over.
+    dc_.mapMode = Anisotropic;
+    dc_.windowOrg = metafile.frame().topLeft();
+    dc_.windowExt = metafile.frame().size();
+    const int slotCount = std::min(metafile.objectSlots(), Metafile::MaxObjects);
+    objects_.resize(size_t(slotCount));
+    used_.resize(size_t(slotCount));
+    for (int i = 0; i < slotCount; ++i)
+        freeSlots_.push(i);
+    updateTransform();
+}
+
+void MetafilePainter::play()
+{
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(Qt::NoBrush);
+    const QByteArray& bytes = mf_.bytes();
+    for (const Record& record : mf_.records())
+        playRecord(record, Params(bytes, record));
+}
+
+void MetafilePainter::playRecord(const Record& record, const Params& p)
+{
+    if (playState(record, p) || playMapping(record.function, p) || playShape(record.function, p))
+        return;
+    switch (record.function) {
+    case TextOut:
+        textOut(p);
+        break;
+    case ExtTextOut:
+        extTextOut(p);
+        break;
+    case DibBitBlt:
+    case DibStretchBlt:
+    case StretchDib:
+    case SetDibToDev:
+    case PatBlt:
+        playBitmap(record, p);
+        break;
+    default:
+        break; // ignored: palettes, escapes and records without a visible effect
+    }
+}
+
+bool MetafilePainter::playState(const Record& record, const Params& p)
+{
+    switch (record.function) {
+    case SaveDc:
+        saveDc();
+        break;
+    case RestoreDc:
+        restoreDc(p.s16(0));
+        break;
+    case SelectObject:
+        selectObject(p.u16(0));
+        break;
+    case DeleteObject:
+        deleteObject(p.u16(0));
+        break;
+    case CreatePenIndirect:
+        createObject(readPen(p));
+        break;
+    case CreateBrushIndirect:
+        createObject(readBrush(p));
+        break;
+    case CreateFontIndirect:
+        createObject(readFont(p));
+        break;
+    case DibCreatePatternBrush: {
+        Brush brush{brush_styles::DibPatternPt, Qt::black, 0, record.bitmap};
+        if (record.bitmap < 0)
+            brush.style = brush_styles::Null;
+        createObject(brush);
+        break;
+    }
+    case CreatePalette:
+    case CreatePatternBrush:
+    case CreateRegion:
+        createObject(OtherObject{});
+        break;
+    case SetBkColor:
+        dc_.bkColour = p.colour(0);
+        break;
+    case SetBkMode:
+        dc_.opaqueBackground = p.u16(0) == 2;
+        break;
+    case SetTextColor:
+        dc_.textColour = p.colour(0);
+        break;
+    case SetTextAlign:
+        dc_.textAlign = p.u16(0);
+        break;
+    case SetPolyFillMode:
+        dc_.fillRule = p.u16(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+        break;
+    case SetRop2:
+        dc_.rop2 = p.u16(0);
+        break;
+    case MoveTo:
+        dc_.position = p.yx(0);
+        break;
+    case IntersectClipRect:
+    case ExcludeClipRect:
+        clipRect(p.reversedRect(0), record.function == ExcludeClipRect);
+        break;
+    case SelectClipRegion:
+        // Regions are not decoded; selecting one (or none) ends the clipping.
+        dc_.clipped = false;
+        dc_.clip = QRegion();
+        applyClip();
+        break;
+    case OffsetClipRgn:
+        if (dc_.clipped) {
+            const QPointF d = map(p.yx(0)) - map(QPointF(0, 0));
+            dc_.clip.translate(d.toPoint());
+            applyClip();
+        }
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+bool MetafilePainter::playMapping(quint16 function, const Params& p)
+{
+    const QPointF yx = p.yx(0);
+    const QSizeF size(yx.x(), yx.y());
+    // SCALE records: x numerator, x denominator, y numerator, y denominator (stored reversed)
+    const auto scaled = [&](QSizeF e) -> QSizeF {
+        if (p.s16(0) == 0 || p.s16(2) == 0)
+            return {};
+        return QSizeF(e.width() * p.s16(3) / p.s16(2), e.height() * p.s16(1) / p.s16(0));
+    };
+    switch (function) {
+    case SetMapMode:
+        dc_.mapMode = p.u16(0);
+        break;
+    case SetWindowOrg:
+        dc_.windowOrg = yx;
+        break;
+    case OffsetWindowOrg:
+        dc_.windowOrg += yx;
+        break;
+    case SetWindowExt:
+        if (usableExtent(size))
+            dc_.windowExt = size;
+        break;
+    case ScaleWindowExt:
+        if (const QSizeF e = scaled(dc_.windowExt); usableExtent(e))
+            dc_.windowExt = e;
+        break;
+    case SetViewportOrg:
+        dc_.viewportOrg = yx;
+        break;
+    case OffsetViewportOrg:
+        dc_.viewportOrg += yx;
+        break;
+    case SetViewportExt:
+    case ScaleViewportExt: {
+        const QSizeF e = function == SetViewportExt ? size : scaled(dc_.viewportExt);
+        if (!usableExtent(e))
+            break;
+        if (!dc_.viewportSet) {
+            // The first viewport the file sets stands for the target; later changes
+            // move or scale the drawing relative to it.
+            dc_.viewportOrg0 = dc_.viewportOrg;
+            dc_.viewportExt0 = e;
+            dc_.viewportSet = true;
+        }
+        dc_.viewportExt = e;
+        break;
+    }
+    default:
+        return false;
+    }
+    updateTransform();
+    return true;
+}
+
+void MetafilePainter::updateTransform()
+{
+    const QRectF ref = mf_.reference();
+    const QSizeF vExt0 = dc_.viewportSet ? dc_.viewportExt0 : QSizeF(1, 1);
+    const QPointF vOrg0 = dc_.viewportSet ? dc_.viewportOrg0 : dc_.viewportOrg;
+    const QSizeF vExt = dc_.viewportSet ? dc_.viewportExt : QSizeF(1, 1);
+    const QPointF toTarget(target_.width() / ref.width(), target_.height() / ref.height());
+
+    double sx = vExt.width() / dc_.windowExt.width() / vExt0.width() * toTarget.x();
+    double sy = vExt.height() / dc_.windowExt.height() / vExt0.height() * toTarget.y();
+    if (dc_.mapMode == Isotropic) {
+        // Equal units on both axes: the larger scale shrinks to the smaller one, the
+        // window's origin stays where it was.
+        const double m = std::min(std::abs(sx), std::abs(sy));
+        sx = std::copysign(m, sx);
+        sy = std::copysign(m, sy);
+    }
+    const QPointF shift = dc_.viewportOrg - vOrg0;
+    const double cx = (shift.x() / vExt0.width() - ref.x()) * toTarget.x() + target_.x();
+    const double cy = (shift.y() / vExt0.height() - ref.y()) * toTarget.y() + target_.y();
+    xf_ = QTransform(sx, 0, 0, sy, cx - sx * dc_.windowOrg.x(), cy - sy * dc_.windowOrg.y());
+}
+
+void MetafilePainter::createObject(GdiObject object)
+{
+    if (freeSlots_.empty()) {
+        if (objects_.size() >= size_t(Metafile::MaxObjects))
+            return; // the table is full: the object is never created
+        freeSlots_.push(int(objects_.size()));
+        objects_.emplace_back();
+        used_.push_back(false);
+    }
+    const int slot = freeSlots_.top();
+    freeSlots_.pop();
+    objects_[size_t(slot)] = std::move(object);
+    used_[size_t(slot)] = true;
+}
+
+void MetafilePainter::selectObject(int index)
+{
+    if (index < 0 || size_t(index) >= objects_.size() || !used_[size_t(index)])
+        return;
+    const GdiObject& object = objects_[size_t(index)];
+    if (const auto* pen = std::get_if<Pen>(&object))
+        dc_.pen = *pen;
+    else if (const auto* brush = std::get_if<Brush>(&object))
+        dc_.brush = *brush;
+    else if (const auto* font = std::get_if<Font>(&object))
+        dc_.font = *font;
+}
+
+void MetafilePainter::deleteObject(int index)
+{
+    if (index < 0 || size_t(index) >= objects_.size() || !used_[size_t(index)])
+        return;
+    objects_[size_t(index)] = OtherObject{};
+    used_[size_t(index)] = false;
+    freeSlots_.push(index);
+}
+
+void MetafilePainter::saveDc()
+{
+    if (saved_.size() >= MaxSavedStates) {
+        ++unsavedLevels_;
+        return;
+    }
+    saved_.push_back(dc_);
+}
+
+void MetafilePainter::restoreDc(int which)
+{
+    // Negative: that many levels back; positive: the state saved as number `which`.
+    qsizetype levels = which < 0 ? -qsizetype(which) : qsizetype(saved_.size()) - which + 1;
+    if (which == 0 || levels <= 0)
+        return;
+    const qsizetype dropped = std::min<qsizetype>(levels, unsavedLevels_);
+    unsavedLevels_ -= int(dropped);
+    levels -= dropped;
+    if (levels == 0 || levels > qsizetype(saved_.size()))
+        return;
+    saved_.resize(saved_.size() - size_t(levels - 1));
+    dc_ = std::move(saved_.back());
+    saved_.pop_back();
+    updateTransform();
+    applyClip();
+}
+
+void MetafilePainter::clipRect(const QRectF& logical, bool exclude)
+{
+    const QRect r = mapRect(logical).toAlignedRect();
+    if (exclude) {
+        if (dc_.clip.rectCount() >= MaxClipRects)
+            return;
+        const QRegion all = dc_.clipped ? dc_.clip : QRegion(target_.toAlignedRect());
+        dc_.clip = all.subtracted(r);
+    } else {
+        dc_.clip = dc_.clipped ? dc_.clip.intersected(r) : QRegion(r);
+    }
+    dc_.clipped = true;
+    applyClip();
+}
+
+bool MetafilePainter::measured(const QRectF& r)
+{
+    if (!bounds_)
+        return false;
+    *bounds_ = bounds_->isNull() ? r : bounds_->united(r);
+    return true;
+}
+
+void MetafilePainter::applyClip()
+{
+    if (bounds_)
+        return;
+    if (baseClipped_)
+        painter_.setClipPath(baseClip_);
+    else
+        painter_.setClipping(false);
+    if (dc_.clipped)
+        painter_.setClipRegion(dc_.clip, baseClipped_ ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+} // namespace platform::wmf

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "metafile_objects.h"
+#include "metafile_record.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTransform>
+#include <queue>
+#include <vector>
+
+namespace platform {
+class Metafile;
+}
+
+namespace platform::wmf {
+
+// Plays a parsed metafile onto a painter: keeps the device context the records change
+// (object table, mapping, colours, clipping, saved states) and draws each record with
+// the mapping from the metafile's window onto the target rectangle.
+class MetafilePainter {
+public:
+    // With bounds given, nothing is drawn: the target rectangles of everything the file
+    // would draw are collected there instead (to size a metafile by what it draws).
+    MetafilePainter(const Metafile& metafile, QPainter& painter, const QRectF& target,
+                    QRectF* bounds = nullptr);
+    void play();
+
+private:
+    struct DcState {
+        QPointF windowOrg;
+        QSizeF windowExt{1, 1};
+        QPointF viewportOrg;
+        QSizeF viewportExt{1, 1};
+        bool viewportSet = false;
+        QPointF viewportOrg0; // the first viewport set, which stands for the target
+        QSizeF viewportExt0{1, 1};
+        int mapMode = 1;
+        Pen pen;
+        Brush brush;
+        Font font;
+        QColor textColour = Qt::black;
+        QColor bkColour = Qt::white;
+        bool opaqueBackground = true;
+        quint16 textAlign = 0;
+        Qt::FillRule fillRule = Qt::OddEvenFill;
+        int rop2 = 13; // R2_COPYPEN
+        QPointF position;
+        bool clipped = false;
+        QRegion clip; // in target coordinates
+    };
+
+    void playRecord(const Record& record, const Params& p);
+    bool playState(const Record& record, const Params& p);
+    bool playMapping(quint16 function, const Params& p);
+    bool playShape(quint16 function, const Params& p);
+
+    // Mapping (metafile_painter.cpp)
+    void updateTransform();
+    QPointF map(QPointF p) const { return xf_.map(p); }
+    QRectF mapRect(const QRectF& r) const { return xf_.mapRect(r.normalized()); }
+    double scaleX() const { return std::abs(xf_.m11()); }
+    double scaleY() const { return std::abs(xf_.m22()); }
+
+    // Objects and saved states
+    void createObject(GdiObject object);
+    void selectObject(int index);
+    void deleteObject(int index);
+    void saveDc();
+    void restoreDc(int which);
+
+    // In a measuring run, adds r to the bounds and says the drawing is done.
+    bool measured(const QRectF& r);
+
+    // Clipping
+    void clipRect(const QRectF& logical, bool exclude);
+    void applyClip();
+
+    // Shapes (metafile_shapes.cpp)
+    bool beginDraw(bool usePen, bool useBrush);
+    QPen makePen() const;
+    QBrush makeBrush() const;
+    void fillHatchBackground(const QPainterPath& area);
+    void drawPath(const QPainterPath& path, bool filled);
+    void drawPoly(const Params& p, bool closed);
+    void drawPolyPolygon(const Params& p);
+    void drawArcShape(quint16 function, const Params& p);
+    void drawPixel(const Params& p);
+
+    // Text (metafile_text.cpp)
+    void textOut(const Params& p);
+    void extTextOut(const Params& p);
+    void drawText(QPointF reference, const QByteArray& text, const std::vector<double>& dx,
+                  quint16 options, const QRectF& rect);
+    QFont makeFont(double& ascent, double& descent) const;
+
+    // Bitmaps (metafile_bitmaps.cpp)
+    void playBitmap(const Record& record, const Params& p);
+    void drawBitmap(const QImage& image, QRectF source, const QRectF& destination, quint32 rop);
+    void fillRop(const QRectF& destination, quint32 rop);
+    void setRasterOp(quint32 rop);
+
+    const Metafile& mf_;
+    QPainter& painter_;
+    QRectF target_;
+    QRectF* bounds_;
+    bool rasterOps_;
+    bool baseClipped_;
+    QPainterPath baseClip_;
+    QTransform xf_; // logical to target coordinates
+    DcState dc_;
+    std::vector<DcState> saved_;
+    int unsavedLevels_ = 0; // saves beyond the stack's bound, restored as no-ops
+    std::vector<GdiObject> objects_;
+    std::vector<bool> used_;
+    std::priority_queue<int, std::vector<int>, std::greater<int>> freeSlots_;
+};
+
+} // namespace platform::wmf

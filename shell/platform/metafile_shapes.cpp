@@ -1,0 +1,250 @@
+#include "metafile.h"
+#include "metafile_painter.h"
+
+#include <QtMath>
+#include <optional>
+
+// The line and area records: pens, brushes, the drawing mode and the shapes themselves.
+namespace platform::wmf {
+
+namespace {
+namespace rop2 {
+constexpr int Black = 1, NotCopyPen = 4, Not = 6, XorPen = 7, MaskPen = 9, Nop = 11, MergePen = 15,
+              White = 16;
+}
+
+// The angle of a point on the ellipse inscribed in r, counter-clockwise on screen, as
+// QPainterPath::arcTo measures it.
+double ellipseAngle(const QRectF& r, const QPointF& p)
+{
+    const QPointF d = p - r.center();
+    return qRadiansToDegrees(std::atan2(-d.y() / r.height(), d.x() / r.width()));
+}
+} // namespace
+
+QPen MetafilePainter::makePen() const
+{
+    const quint16 style = dc_.pen.style & pen_styles::StyleMask;
+    if (style == pen_styles::Null)
+        return Qt::NoPen;
+    // A width of 0 or one that maps below a pixel is the thinnest line the device has.
+    QPen pen(dc_.pen.colour, std::max(1.0, dc_.pen.width * scaleX()));
+    switch (style) {
+    case pen_styles::Dash:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case pen_styles::Dot:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case pen_styles::DashDot:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case pen_styles::DashDotDot:
+        pen.setStyle(Qt::DashDotDotLine);
+        break;
+    default:
+        break;
+    }
+    const quint16 cap = dc_.pen.style & pen_styles::EndCapMask;
+    pen.setCapStyle(cap == pen_styles::EndCapFlat     ? Qt::FlatCap
+                    : cap == pen_styles::EndCapSquare ? Qt::SquareCap
+                                                      : Qt::RoundCap);
+    const quint16 join = dc_.pen.style & pen_styles::JoinMask;
+    pen.setJoinStyle(join == pen_styles::JoinBevel   ? Qt::BevelJoin
+                     : join == pen_styles::JoinMiter ? Qt::MiterJoin
+                                                     : Qt::RoundJoin);
+    return pen;
+}
+
+QBrush MetafilePainter::makeBrush() const
+{
+    const Brush& b = dc_.brush;
+    switch (b.style) {
+    case brush_styles::Solid:
+        return b.colour;
+    case brush_styles::Hatched: {
+        static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                     Qt::FDiagPattern, Qt::BDiagPattern,
+                                                     Qt::CrossPattern, Qt::DiagCrossPattern};
+        return QBrush(b.colour, b.hatch < 6 ? hatches[b.hatch] : Qt::SolidPattern);
+    }
+    case brush_styles::Pattern:
+    case brush_styles::DibPattern:
+    case brush_styles::DibPatternPt: {
+        const QImage& pattern = mf_.bitmap(b.bitmap);
+        if (pattern.isNull())
+            return Qt::NoBrush;
+        return QBrush(pattern.convertToFormat(QImage::Format_RGB32));
+    }
+    default:
+        return Qt::NoBrush;
+    }
+}
+
+bool MetafilePainter::beginDraw(bool usePen, bool useBrush)
+{
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    std::optional<QColor> only;
+    switch (dc_.rop2) {
+    case rop2::Nop:
+        return false;
+    case rop2::Black:
+        only = QColor(Qt::black);
+        break;
+    case rop2::White:
+        only = QColor(Qt::white);
+        break;
+    case rop2::Not:
+        mode = QPainter::RasterOp_NotDestination;
+        break;
+    case rop2::XorPen:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case rop2::MaskPen:
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case rop2::MergePen:
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case rop2::NotCopyPen:
+        mode = QPainter::RasterOp_NotSource;
+        break;
+    default:
+        break;
+    }
+    painter_.setCompositionMode(rasterOps_ ? mode : QPainter::CompositionMode_SourceOver);
+    QPen pen = usePen ? makePen() : QPen(Qt::NoPen);
+    QBrush brush = useBrush ? makeBrush() : QBrush(Qt::NoBrush);
+    if (only) {
+        pen.setColor(*only);
+        if (brush.style() != Qt::NoBrush)
+            brush = *only;
+    }
+    painter_.setPen(pen);
+    painter_.setBrush(brush);
+    return pen.style() != Qt::NoPen || brush.style() != Qt::NoBrush;
+}
+
+void MetafilePainter::drawPath(const QPainterPath& path, bool filled)
+{
+    if (!beginDraw(true, filled))
+        return;
+    const double halfPen = painter_.pen().style() == Qt::NoPen ? 0 : painter_.pen().widthF() / 2;
+    if (measured(path.controlPointRect().adjusted(-halfPen, -halfPen, halfPen, halfPen)))
+        return;
+    // An opaque background shows between the lines of a hatched brush.
+    if (filled && dc_.brush.style == brush_styles::Hatched && dc_.opaqueBackground)
+        painter_.fillPath(path, dc_.bkColour);
+    painter_.drawPath(path);
+}
+
+void MetafilePainter::drawPoly(const Params& p, bool closed)
+{
+    const int n = p.u16(0);
+    QPolygonF points(n);
+    for (int i = 0; i < n; ++i)
+        points[i] = map(p.point(1 + 2 * i));
+    QPainterPath path;
+    path.setFillRule(dc_.fillRule);
+    path.addPolygon(points);
+    if (closed)
+        path.closeSubpath();
+    drawPath(path, closed);
+}
+
+void MetafilePainter::drawPolyPolygon(const Params& p)
+{
+    const int polygons = p.u16(0);
+    QPainterPath path;
+    path.setFillRule(dc_.fillRule);
+    qsizetype at = 1 + polygons;
+    for (int k = 0; k < polygons; ++k) {
+        const int n = p.u16(1 + k);
+        QPolygonF points(n);
+        for (int i = 0; i < n; ++i, at += 2)
+            points[i] = map(p.point(at));
+        path.addPolygon(points);
+        path.closeSubpath();
+    }
+    drawPath(path, true);
+}
+
+void MetafilePainter::drawArcShape(quint16 function, const Params& p)
+{
+    const QRectF r = mapRect(p.reversedRect(4));
+    if (r.isEmpty())
+        return;
+    const QPointF end = map(p.yx(0));
+    const QPointF start = map(p.yx(2));
+    const double from = ellipseAngle(r, start);
+    double sweep = ellipseAngle(r, end) - from;
+    while (sweep <= 0) // counter-clockwise; the same point twice is the whole ellipse
+        sweep += 360;
+    QPainterPath path;
+    if (function == Pie)
+        path.moveTo(r.center());
+    else
+        path.arcMoveTo(r, from);
+    path.arcTo(r, from, sweep);
+    if (function != Arc)
+        path.closeSubpath();
+    drawPath(path, function != Arc);
+}
+
+void MetafilePainter::drawPixel(const Params& p)
+{
+    QRectF r = mapRect(QRectF(p.yx(2), QSizeF(1, 1)));
+    r.setSize(r.size().expandedTo(QSizeF(1, 1)));
+    if (measured(r))
+        return;
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.fillRect(r, p.colour(0));
+}
+
+bool MetafilePainter::playShape(quint16 function, const Params& p)
+{
+    QPainterPath path;
+    switch (function) {
+    case LineTo: {
+        const QPointF to = p.yx(0);
+        path.moveTo(map(dc_.position));
+        path.lineTo(map(to));
+        dc_.position = to;
+        drawPath(path, false);
+        break;
+    }
+    case Polygon:
+    case Polyline:
+        drawPoly(p, function == Polygon);
+        break;
+    case PolyPolygon:
+        drawPolyPolygon(p);
+        break;
+    case Rectangle:
+        path.addRect(mapRect(p.reversedRect(0)));
+        drawPath(path, true);
+        break;
+    case Ellipse:
+        path.addEllipse(mapRect(p.reversedRect(0)));
+        drawPath(path, true);
+        break;
+    case RoundRect:
+        path.addRoundedRect(mapRect(p.reversedRect(2)), std::abs(p.s16(1)) * scaleX() / 2,
+                            std::abs(p.s16(0)) * scaleY() / 2);
+        drawPath(path, true);
+        break;
+    case Arc:
+    case Pie:
+    case Chord:
+        drawArcShape(function, p);
+        break;
+    case SetPixel:
+        drawPixel(p);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::wmf

@@ -1,0 +1,189 @@
+#include "metafile.h"
+#include "metafile_charset.h"
+#include "metafile_painter.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+
+// The text records: fonts sized in logical units, alignment to the reference point,
+// character spacing, background and rotation.
+namespace platform::wmf {
+
+namespace {
+constexpr quint16 UpdateCp = 0x0001;
+constexpr quint16 HorizontalMask = 0x0006, AlignRight = 0x0002, AlignCentre = 0x0006;
+constexpr quint16 VerticalMask = 0x0018, AlignBottom = 0x0008, AlignBaseline = 0x0018;
+constexpr quint16 EtoOpaque = 0x0002, EtoClipped = 0x0004;
+constexpr double DefaultHeight = 12; // logical units, for a font that asks for the default
+constexpr double MaxCellPerEm = 1.15;
+
+// The face asked for, then a face of its kind: the system's font configuration knows the
+// common faces by name and stands in for them with fonts of the same widths, so text keeps
+// the length it was laid out with; a face it does not know falls to the next. Faces of
+// old systems are named by what they look like, and the Symbol font's characters are
+// decoded to Unicode, so a serif face draws them.
+QStringList familiesFor(const QString& face, quint8 pitchAndFamily)
+{
+    static const struct {
+        const char* face;
+        const char* family;
+    } aliases[] = {{"Tms Rmn", "Times New Roman"}, {"MS Serif", "Times New Roman"},
+                   {"Symbol", "Times New Roman"},  {"Helv", "Arial"},
+                   {"MS Sans Serif", "Arial"},     {"System", "Arial"},
+                   {"Courier", "Courier New"},     {"Fixedsys", "Courier New"},
+                   {"Terminal", "Courier New"}};
+    static const char* const kinds[] = {nullptr,       "Times New Roman", "Arial",
+                                        "Courier New", "cursive",         "fantasy"};
+    QStringList families;
+    for (const auto& a : aliases)
+        if (face.compare(QLatin1String(a.face), Qt::CaseInsensitive) == 0)
+            families << QString::fromLatin1(a.family);
+    if (families.isEmpty() && !face.isEmpty())
+        families << face;
+    if (const int kind = pitchAndFamily >> 4; kind > 0 && kind < 6)
+        families << QString::fromLatin1(kinds[kind]);
+    return families;
+}
+
+void setPixelHeight(QFont& font, double pixels, const QPaintDevice* device)
+{
+    // Point sizes keep fractions, so a small font keeps its exact height at any scale.
+    const int dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    font.setPointSizeF(std::max(pixels, 0.5) * 72.0 / dpi);
+}
+} // namespace
+
+QFont MetafilePainter::makeFont(double& ascent, double& descent) const
+{
+    const Font& lf = dc_.font;
+    QFont font;
+    if (const QStringList families = familiesFor(lf.face, lf.pitchAndFamily); !families.isEmpty())
+        font.setFamilies(families);
+    // The font configuration may stand in for an unknown display face with a font of
+    // pictures; text is better shown in a plain face.
+    if (QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Symbol))
+        font.setFamilies({QStringLiteral("Arial")});
+    font.setWeight(QFont::Weight(std::clamp(lf.weight == 0 ? 400 : lf.weight, 100, 900)));
+    font.setItalic(lf.italic);
+    font.setUnderline(lf.underline);
+    font.setStrikeOut(lf.strikeOut);
+    font.setKerning(false);
+
+    const QPaintDevice* device = painter_.device();
+    double pixels = (lf.height == 0 ? DefaultHeight : std::abs(lf.height)) * scaleY();
+    if (lf.height > 0) { // a cell height: the em is the part of it without internal leading
+        setPixelHeight(font, 100, device);
+        // Stand-in faces often claim a taller cell than the faces they replace (at most
+        // about 1.15 em), which would shrink the text below the size it was laid out at.
+        const QFontMetricsF cell(font, device);
+        pixels /= std::clamp((cell.ascent() + cell.descent()) / 100, 1.0, MaxCellPerEm);
+    }
+    setPixelHeight(font, pixels, device);
+    if (lf.width > 0) {
+        const double average = QFontMetricsF(font, device).averageCharWidth();
+        if (average > 0)
+            font.setStretch(
+                std::clamp(int(std::lround(100 * lf.width * scaleX() / average)), 1, 4000));
+    }
+    const QFontMetricsF metrics(font, device);
+    const double shrink =
+        std::min(1.0, MaxCellPerEm * pixels / (metrics.ascent() + metrics.descent()));
+    ascent = metrics.ascent() * shrink;
+    descent = metrics.descent() * shrink;
+    return font;
+}
+
+void MetafilePainter::textOut(const Params& p)
+{
+    const int n = p.u16(0);
+    const qsizetype after = 1 + (n + 1) / 2;
+    drawText(p.yx(after), p.bytes(1, n), {}, 0, {});
+}
+
+void MetafilePainter::extTextOut(const Params& p)
+{
+    const int n = p.u16(2);
+    const quint16 options = p.u16(3);
+    qsizetype at = 4;
+    QRectF rect;
+    if (options & (EtoOpaque | EtoClipped)) {
+        rect = p.rect(at);
+        at += 4;
+    }
+    const QByteArray text = p.bytes(at, n);
+    at += (n + 1) / 2;
+    std::vector<double> dx;
+    if (p.count() - at >= n) {
+        dx.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            dx[size_t(i)] = p.s16(at + i);
+    }
+    drawText(p.yx(0), text, dx, options, rect);
+}
+
+void MetafilePainter::drawText(QPointF reference, const QByteArray& bytes,
+                               const std::vector<double>& dx, quint16 options, const QRectF& rect)
+{
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if ((options & EtoOpaque) && !measured(mapRect(rect)))
+        painter_.fillRect(mapRect(rect), dc_.bkColour);
+    const QString text = decodeText(bytes, dc_.font.charset, dc_.font.face);
+    if (text.isEmpty())
+        return;
+    if (dc_.textAlign & UpdateCp)
+        reference = dc_.position;
+
+    double ascent = 0, descent = 0;
+    const QFont font = makeFont(ascent, descent);
+    // Explicit advances place each character where the file's author saw it.
+    const bool spaced = dx.size() == size_t(text.size());
+    std::vector<double> x(size_t(text.size()) + 1, 0.0);
+    if (spaced) {
+        for (size_t i = 0; i < dx.size(); ++i)
+            x[i + 1] = x[i] + dx[i] * scaleX();
+    } else {
+        x.back() = QFontMetricsF(font, painter_.device()).horizontalAdvance(text);
+    }
+    const double width = x.back();
+
+    QPointF start(0, 0);
+    const quint16 h = dc_.textAlign & HorizontalMask;
+    if (h == AlignRight)
+        start.rx() = -width;
+    else if (h == AlignCentre)
+        start.rx() = -width / 2;
+    const quint16 v = dc_.textAlign & VerticalMask;
+    if (v == AlignBaseline)
+        start.ry() = 0;
+    else if (v == AlignBottom)
+        start.ry() = -descent;
+    else
+        start.ry() = ascent;
+
+    const QRectF box(start.x(), start.y() - ascent, width, ascent + descent);
+    const QTransform placed = QTransform::fromTranslate(map(reference).x(), map(reference).y())
+                                  .rotate(-dc_.font.escapement / 10);
+    if (measured(placed.mapRect(box)))
+        return;
+    painter_.save();
+    if (options & EtoClipped)
+        painter_.setClipRect(mapRect(rect), Qt::IntersectClip);
+    painter_.setTransform(placed, true);
+    if (dc_.opaqueBackground)
+        painter_.fillRect(box, dc_.bkColour);
+    painter_.setFont(font);
+    painter_.setPen(dc_.textColour);
+    if (spaced) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            painter_.drawText(start + QPointF(x[size_t(i)], 0), QString(text[i]));
+    } else {
+        painter_.drawText(start, text);
+    }
+    painter_.restore();
+
+    if (dc_.textAlign & UpdateCp)
+        dc_.position = reference + QPointF(width / xf_.m11(), 0);
+}
+
+} // namespace platform::wmf

@@ -1,0 +1,179 @@
+#include "metafile_builder.h"
+#include "metafile_probe.h"
+#include "platform/metafile_charset.h"
+#include "platform/metafile_record.h"
+
+#include "fetched.h"
+
+#include <QtTest>
+
+using namespace platform::wmf;
+using B = MetafileBuilder;
+
+namespace {
+constexpr quint16 Transparent = 1, Opaque = 2;
+constexpr quint16 Left = 0, Right = 2, Centre = 6, Top = 0, Bottom = 8, Baseline = 24;
+constexpr quint16 UpdateCp = 1;
+constexpr quint16 EtoOpaque = 2, EtoClipped = 4;
+const QSize Canvas(200, 200);
+
+// A 200 x 200 window with a font selected and a transparent background.
+B withFont(int height, quint16 align = Left | Top, int escapement = 0)
+{
+    B b;
+    b.window(0, 0, 200, 200).font(height, "Arial", escapement).select(0);
+    return b.record(SetBkMode, {Transparent}).record(SetTextAlign, {align});
+}
+
+QRect ink(const QByteArray& metafile)
+{
+    return inkBounds(renderMetafile(metafile, Canvas));
+}
+} // namespace
+
+class TestMetafileText : public QObject {
+    Q_OBJECT
+private slots:
+    void alignsToReferencePoint_data();
+    void alignsToReferencePoint();
+    void sizesFontInLogicalUnits();
+    void cellHeightIsLargerThanCharacterHeight();
+    void drawsInTextColourOnBackground();
+    void opaqueRectangleAndClipping();
+    void rotatesWithEscapement();
+    void spacesCharactersByAdvances();
+    void updatesCurrentPosition();
+    void decodesCharacterSets_data();
+    void decodesCharacterSets();
+};
+
+void TestMetafileText::alignsToReferencePoint_data()
+{
+    QTest::addColumn<quint16>("align");
+    QTest::addColumn<QRect>("area"); // where all the ink must lie
+    QTest::newRow("left top") << quint16(Left | Top) << QRect(QPoint(99, 99), QPoint(199, 199));
+    QTest::newRow("right bottom") << quint16(Right | Bottom)
+                                  << QRect(QPoint(0, 0), QPoint(101, 101));
+    QTest::newRow("centre baseline")
+        << quint16(Centre | Baseline) << QRect(QPoint(40, 40), QPoint(160, 101));
+    QTest::newRow("left baseline")
+        << quint16(Left | Baseline) << QRect(QPoint(99, 40), QPoint(199, 101));
+}
+
+void TestMetafileText::alignsToReferencePoint()
+{
+    const QRect r = ink(withFont(-40, FETCHED(quint16, align)).textOut(100, 100, "HH").plain());
+    QVERIFY2(FETCHED(QRect, area).contains(r), qPrintable(QStringLiteral("ink at %1,%2 %3x%4")
+                                                              .arg(r.x())
+                                                              .arg(r.y())
+                                                              .arg(r.width())
+                                                              .arg(r.height())));
+    QVERIFY(r.height() > 20);
+}
+
+void TestMetafileText::sizesFontInLogicalUnits()
+{
+    // Twice the height in the file, twice the letter; and the same letter when the window
+    // is twice as large and the font too.
+    const int small = ink(withFont(-40).textOut(10, 10, "H").plain()).height();
+    const int large = ink(withFont(-80).textOut(10, 10, "H").plain()).height();
+    QVERIFY2(std::abs(large - 2 * small) <= 3, qPrintable(QString("%1 %2").arg(small).arg(large)));
+    QVERIFY(small >= 26 && small <= 32); // capital height of a 40-pixel em
+    B doubled;
+    doubled.window(0, 0, 400, 400).font(-80, "Arial").select(0).record(SetBkMode, {Transparent});
+    QVERIFY(std::abs(ink(doubled.textOut(20, 20, "H").plain()).height() - small) <= 2);
+}
+
+void TestMetafileText::cellHeightIsLargerThanCharacterHeight()
+{
+    // A positive height includes the internal leading, so the letter itself is smaller.
+    const int character = ink(withFont(-60).textOut(10, 10, "H").plain()).height();
+    const int cell = ink(withFont(60).textOut(10, 10, "H").plain()).height();
+    QVERIFY2(cell < character && cell > character * 3 / 4,
+             qPrintable(QString("%1 %2").arg(cell).arg(character)));
+}
+
+void TestMetafileText::drawsInTextColourOnBackground()
+{
+    const QByteArray text = withFont(-60)
+                                .record(SetTextColor, B::colour(Qt::red))
+                                .record(SetBkColor, B::colour(Qt::blue))
+                                .record(SetBkMode, {Opaque})
+                                .textOut(10, 10, "I I")
+                                .plain();
+    const QImage image = renderMetafile(text, Canvas);
+    const QRect r = inkBounds(image);
+    // The background fills the text cell, the letters are red.
+    QVERIFY(r.height() >= 55);
+    bool red = false;
+    for (int x = r.left(); x <= r.right(); ++x)
+        red = red || mismatches(image, {{{x, r.center().y()}, Qt::red}}).isEmpty();
+    QVERIFY(red);
+    QVERIFY(mismatches(image, {{r.topLeft() + QPoint(1, 1), Qt::blue}}).isEmpty());
+}
+
+void TestMetafileText::opaqueRectangleAndClipping()
+{
+    B b = withFont(-80).record(SetBkColor, B::colour(Qt::green));
+    const QImage filled = renderMetafile(
+        B(b).extTextOut(10, 10, "W", EtoOpaque, QRect(100, 100, 50, 50)).plain(), Canvas);
+    QVERIFY(mismatches(filled, {{{125, 125}, QColor(0, 255, 0)}}).isEmpty());
+    // Clipped to a strip, the big letter leaves no ink below it.
+    const QRect clipped =
+        ink(B(b).extTextOut(10, 10, "W", EtoClipped, QRect(0, 0, 200, 60)).plain());
+    QVERIFY(!clipped.isEmpty());
+    QVERIFY(clipped.bottom() < 62);
+}
+
+void TestMetafileText::rotatesWithEscapement()
+{
+    const QRect flat = ink(withFont(-30).textOut(20, 100, "HHHH").plain());
+    const QRect upright =
+        ink(withFont(-30, Left | Baseline, 900).textOut(100, 180, "HHHH").plain());
+    QVERIFY(flat.width() > flat.height());
+    QVERIFY(upright.height() > 2 * upright.width());
+    QVERIFY(upright.bottom() <= 181); // written upwards from the reference point
+}
+
+void TestMetafileText::spacesCharactersByAdvances()
+{
+    const QRect natural = ink(withFont(-30).extTextOut(10, 10, "HH").plain());
+    const QRect spaced = ink(withFont(-30).extTextOut(10, 10, "HH", 0, {}, {120, 30}).plain());
+    QVERIFY(spaced.width() > natural.width() + 80);
+    QVERIFY(spaced.left() >= natural.left() - 1 && spaced.left() <= natural.left() + 1);
+}
+
+void TestMetafileText::updatesCurrentPosition()
+{
+    // With the current position in use, the second text continues where the first ended,
+    // not at its own reference point.
+    const QRect r = ink(withFont(-30, Left | Top | UpdateCp)
+                            .record(MoveTo, {10, 10})
+                            .textOut(150, 150, "HH")
+                            .textOut(150, 150, "HH")
+                            .plain());
+    QVERIFY(r.left() < 20 && r.bottom() < 50);
+    QVERIFY(r.width() > 60);
+}
+
+void TestMetafileText::decodesCharacterSets_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("western") << QByteArray("caf\xe9 \x80") << 0 << "Arial" << u"café €"_qs;
+    QTest::newRow("cyrillic") << QByteArray("\xcc\xe8\xf0") << 204 << "Arial" << u"Мир"_qs;
+    QTest::newRow("symbol font") << QByteArray("abgD\xb6\xa5") << 2 << "Symbol" << u"αβγΔ∂∞"_qs;
+    QTest::newRow("other symbol face") << QByteArray("ab") << 2 << "Wingdings" << u"ab"_qs;
+}
+
+void TestMetafileText::decodesCharacterSets()
+{
+    QCOMPARE(decodeText(FETCHED(QByteArray, bytes), quint8(FETCHED(int, charset)),
+                        FETCHED(QString, face)),
+             FETCHED(QString, text));
+}
+
+QTEST_MAIN(TestMetafileText)
+#include "tst_metafile_text.moc"
