@@ -278,8 +278,7 @@ void startfrm::connectHandlers()
     connect(File1, &platform::FileList::mouseReleased, this, [this] { MarkCurrentCell(); });
     connect(File1, &platform::FileList::keyReleased, this, &startfrm::onFileKeyUp);
     for (int i = 0; i < CellCount; ++i)
-        connect(open[i], &platform::ImageBox::mouseReleased, this,
-                [this, i] { OpenCellFullScreen(i); });
+        connect(open[i], &platform::ImageBox::clicked, this, [this, i] { OpenCellFullScreen(i); });
     connect(Image1, &platform::ImageBox::clicked, this, [this] {
         platform::attempt([&] {
             form2().showView();

@@ -75,7 +75,6 @@ void ImageBox::mousePressEvent(QMouseEvent* event)
 
 void ImageBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit mouseReleased(event->button());
     if (rect().contains(event->position().toPoint()))
         emit clicked();
 }

@@ -20,8 +20,8 @@ public:
     void setStretch(bool on);
 
 signals:
+    // Any mouse button released over the box.
     void clicked();
-    void mouseReleased(Qt::MouseButton button);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -219,6 +219,17 @@ private slots:
         QCOMPARE(file.readAll().count("/Type /Page\n") + 0, 1);
     }
 
+    void clickOnFileNamePrintsAndKeepsView()
+    {
+        ShowFixture f;
+        QTemporaryDir out;
+        platform::setPrinterTargetForTesting(out.filePath("page.pdf"));
+        QTest::mouseClick(f.view->Label3, Qt::LeftButton, {}, QPoint(3, 3));
+        platform::setPrinterTargetForTesting(std::nullopt);
+        QVERIFY(!f.viewGone());
+        QVERIFY(QFileInfo(out.filePath("page.pdf")).size() > 0);
+    }
+
     void hiddenFileNameOption()
     {
         BrowserFixture f;
