@@ -70,7 +70,7 @@ startfrm::startfrm()
     font.setPointSizeF(8.25);
     font.setBold(true);
     setFont(font);
-    setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DesktopIcon));
+    setWindowIcon(QApplication::windowIcon());
     setBackColorIndex(15);
     background_ = new platform::ImageBox(client());
     background_->setObjectName(QStringLiteral("picture"));
@@ -194,7 +194,7 @@ void startfrm::connectHandlers()
 bool startfrm::load()
 {
     if (platform::anotherInstanceRunning(ProgramName)) {
-        destroyWindow();
+        hide();
         return false;
     }
     shell::SelectAppIdentity(shell::CaptureApplication);

@@ -128,7 +128,6 @@ private slots:
         startfrm w;
         QVERIFY(!w.load());
         QVERIFY(!w.isVisible());
-        QVERIFY(w.isDestroyed());
         QCOMPARE(fx->folder.read("snaprill.INI"), QByteArray("/x/s\r\n/x/t\r\n1,0,0,0,0\r\n"));
         QVERIFY(fx->dialogs.messages.isEmpty());
     }
