@@ -27,6 +27,7 @@ private:
 namespace errors {
 inline constexpr int InvalidArgument = 5;
 inline constexpr int Overflow = 6;
+inline constexpr int TypeMismatch = 13;
 inline constexpr int FileNotFound = 53;
 inline constexpr int InputPastEnd = 62;
 inline constexpr int PermissionDenied = 70;

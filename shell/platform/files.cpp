@@ -24,6 +24,14 @@ qint64 fileLength(const QString& path)
     return info.size();
 }
 
+QByteArray readFileStart(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(errors::FileNotFound, QStringLiteral("File not found"));
+    return file.read(maxBytes);
+}
+
 void replaceFileContents(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);

@@ -9,6 +9,11 @@ namespace platform {
 // no such file.
 qint64 fileLength(const QString& path);
 
+// The first maxBytes of a file (all of a shorter one); throws platform::Error (file not
+// found) when it cannot be opened. Settings files are read this way, so a huge or
+// binary file in their place costs nothing.
+QByteArray readFileStart(const QString& path, qint64 maxBytes);
+
 // Creates or replaces the file with these bytes. Throws platform::Error when it cannot
 // be written.
 void replaceFileContents(const QString& path, const QByteArray& bytes);

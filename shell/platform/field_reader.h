@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+
+// Sequential reading of a settings file's fields: numbers end at a comma or the line
+// end, a text in double quotes may hold commas and doubled quotes, a line is taken
+// whole. Each field steps over the comma or line end (CR LF, CR or LF) after it.
+// A field that cannot be read throws platform::Error: 62 past the end of the bytes,
+// 13 for a number that is not one, 6 for an integer outside 16 bits.
+class FieldReader {
+public:
+    explicit FieldReader(const QByteArray& bytes) : bytes_(bytes) {}
+
+    double number();
+    int16_t integer(); // a number rounded to the nearest integer, halves to even
+    QString text();
+    QString line(); // leading blanks skipped
+
+private:
+    bool atEnd() const { return pos_ >= bytes_.size(); }
+    void skipBlanks();
+    void startField();
+    QByteArray plainToken();
+    void endField();
+
+    const QByteArray& bytes_;
+    qsizetype pos_ = 0;
+};
+
+} // namespace platform
