@@ -14,14 +14,10 @@ namespace vistaro {
 Form4::Form4(startfrm& browser) : browser_(browser)
 {
     setObjectName(QStringLiteral("Form4"));
-    Text1 = new QLineEdit(client());
-    Text1->setObjectName(QStringLiteral("Text1"));
-    platform::setTwipsGeometry(Text1, {2640, 120, 495, 435});
+    Text1 = platform::placed(new QLineEdit(client()), "Text1", {2640, 120, 495, 435});
     Text1->setAlignment(Qt::AlignCenter);
-    Text2 = new QLineEdit(client());
-    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2 = platform::placed(new QLineEdit(client()), "Text2", {2340, 2220, 675, 495});
     Text2->setReadOnly(true);
-    platform::setTwipsGeometry(Text2, {2340, 2220, 675, 495});
     setDesignInnerSize(3495, 4350);
 
     setWindowTitle(shell::appIdentity().Title);

@@ -26,6 +26,7 @@
 
 namespace vistaro {
 
+using platform::placed;
 using platform::TwipsRect;
 
 namespace {
@@ -38,13 +39,6 @@ QFont sansSerif(double points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
-}
-
-template <class Control> Control* placed(Control* control, const char* name, TwipsRect geometry)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    platform::setTwipsGeometry(control, geometry);
-    return control;
 }
 
 constexpr std::array<float, 4> CellRowTops = {120, 1560, 3000, 4440};

@@ -27,18 +27,12 @@
 
 namespace snaprill {
 
+using platform::placed;
 using platform::TwipsRect;
 
 namespace {
 constexpr int F1Key = 112;
 const QString ProgramName = QStringLiteral("snaprill");
-
-template <class Control> Control* placed(Control* control, const char* name, TwipsRect geometry)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    platform::setTwipsGeometry(control, geometry);
-    return control;
-}
 
 QPlainTextEdit* nameBox(QWidget* parent, const char* name, TwipsRect geometry)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMetaType>
+#include <QString>
 
 class QWidget;
 
@@ -30,6 +31,14 @@ void setTwipsLeft(QWidget* control, float left);
 void setTwipsTop(QWidget* control, float top);
 void setTwipsWidth(QWidget* control, float width);
 void setTwipsHeight(QWidget* control, float height);
+
+// Names a new control as its window's design names it and puts it at its design place.
+template <class Control> Control* placed(Control* control, const char* name, TwipsRect geometry)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    setTwipsGeometry(control, geometry);
+    return control;
+}
 
 } // namespace platform
 
