@@ -4,14 +4,13 @@
 #include "platform/error.h"
 #include "platform/palette.h"
 #include "platform/twips.h"
-#include "startfrm.h"
 #include "viewer_settings.h"
 
 #include <QLineEdit>
 
 namespace vistaro {
 
-Form4::Form4(startfrm& browser) : browser_(browser)
+Form4::Form4()
 {
     setObjectName(QStringLiteral("Form4"));
     Text1 = platform::placed(new QLineEdit(client()), "Text1", {2640, 120, 495, 435});

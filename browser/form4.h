@@ -6,14 +6,12 @@ class QLineEdit;
 
 namespace vistaro {
 
-class startfrm;
-
 // The setup dialog. Its creation reads the settings record, so the values in effect
 // after it was created are the stored ones.
 class Form4 : public platform::Form {
     Q_OBJECT
 public:
-    explicit Form4(startfrm& browser);
+    Form4();
 
     void setIntervalText(const QString& text);
     QString intervalText() const;
@@ -21,9 +19,6 @@ public:
 
     QLineEdit* Text1;
     QLineEdit* Text2;
-
-private:
-    startfrm& browser_;
 };
 
 } // namespace vistaro

@@ -46,7 +46,7 @@ constexpr std::array<float, 4> NameBoxRowTops = {1260, 2700, 4140, 5640};
 } // namespace
 
 startfrm::startfrm()
-    : form2_([this] { return new Form2(*this); }), form4_([this] { return new Form4(*this); })
+    : form2_([this] { return new Form2(*this); }), form4_([] { return new Form4(); })
 {
     setObjectName(QStringLiteral("startfrm"));
     setFont(sansSerif(8.25, true));
