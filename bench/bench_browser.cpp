@@ -1,6 +1,7 @@
 // Measures, in one run, what a user waits for when choosing and showing a large photo:
 // (a) decoding a 6000 x 4000 24-bit BMP alone with Qt's reader, (b) placing its
-// thumbnail, (c) stepping the slide show to it. Best of several runs each.
+// thumbnail, (c) stepping the slide show to it, (d) enlarging it in the full-screen
+// view. Best of several runs each.
 #include "form2.h"
 #include "platform/file_list.h"
 #include "platform/folder_list.h"
@@ -66,21 +67,29 @@ int main(int argc, char** argv)
         if (image.isNull())
             std::fprintf(stderr, "decode failed\n");
     });
-    // Each includes painting the result, since that is when the scaled copy is made.
+    // Each includes painting the window (grab() paints it for certain), since that is
+    // when the scaled copy is made.
     const double place = bestOf(Runs, [&] {
         window.PlaceThumbnail();
-        window.repaint();
+        window.grab();
     });
     vistaro::Form2& view = window.form2();
     view.showView();
     const double advance = bestOf(Runs, [&] {
         vistaro::browserState().SlideIndex = 0;
         view.AdvanceSlide();
-        view.repaint();
+        view.grab();
+    });
+    // (d) Enlarging the photo in the view: drawn from the picture, clipped to the screen.
+    view.onKeyDown(36); // natural size
+    const double enlarge = bestOf(Runs, [&] {
+        view.onKeyDown(33); // Page Up
+        view.grab();
     });
     std::printf("6000 x 4000 24-bit BMP, best of %d\n", Runs);
     std::printf("  (a) Qt reader decode:  %8.1f ms\n", decode);
     std::printf("  (b) PlaceThumbnail:    %8.1f ms  (%.2f x a)\n", place, place / decode);
     std::printf("  (c) AdvanceSlide:      %8.1f ms  (%.2f x a)\n", advance, advance / decode);
+    std::printf("  (d) Page Up in the view:  %6.1f ms\n", enlarge);
     return 0;
 }
