@@ -3,6 +3,7 @@
 
 fail() {
     echo "FAIL: $*" >&2
+    [[ -n "${shots:-}" ]] && echo "screenshots in $shots" >&2
     exit 1
 }
 

@@ -5,8 +5,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 exe=$1
 title="VISTARO W95&NT"
+# Screenshots stay for a look when the test fails.
 shots=$(mktemp -d /tmp/vistaro-desktop-XXXX)
-echo "screenshots in $shots"
 
 start() {
     (cd "$1" && exec ./vistaro) &
@@ -98,5 +98,5 @@ xdotool windowactivate --sync "$win" key --clearmodifiers alt+e
 wait_for 10 ended || fail "Exit did not end the program"
 [[ "$(cat "$dir/vistaro.INI")" == "$(crlf "1,12,1,\"$dir/pics, too\",0")" ]] || fail "Exit record: $(cat -A "$dir/vistaro.INI")"
 
-rm -rf "$dir"
+rm -rf "$dir" "$shots"
 echo "desktop vistaro: passed"
