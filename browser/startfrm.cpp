@@ -220,7 +220,7 @@ void startfrm::load()
     const QString programFolder = platform::programFolder();
     platform::attempt([&] { Drive1->setDrive(programFolder); });
     platform::attempt([&] { Dir1->setPath(programFolder); });
-    platform::attempt([&] { showMaximized(); });
+    platform::attempt([&] { showMaximisedNow(); });
     platform::attempt([] { shell::ResolveAppPaths(); });
 
     runSettingsSteps();

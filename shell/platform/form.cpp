@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
@@ -41,6 +42,19 @@ void Form::centreOnScreen()
     const QRect frame = frameGeometry();
     move(area.x() + (area.width() - frame.width()) / 2,
          area.y() + (area.height() - frame.height()) / 2);
+}
+
+void Form::showMaximisedNow()
+{
+    // Bounded, so a window system that never maps the window cannot hold start-up.
+    constexpr int SettleMs = 2000;
+    showMaximized();
+    QElapsedTimer clock;
+    clock.start();
+    const QWindow* window = windowHandle();
+    while (window && !window->isExposed() && clock.elapsed() < SettleMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
 }
 
 int Form::windowStateCode() const

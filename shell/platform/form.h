@@ -32,6 +32,10 @@ public:
     // left = (screen width - window width) / 2, top likewise, outer sizes.
     void centreOnScreen();
 
+    // Shows the window maximised and returns once the window system has given it its
+    // size and the layout pass of that resize has run, as a start-up relies on it.
+    void showMaximisedNow();
+
     int windowStateCode() const;
     void setWindowStateCode(int state);
 

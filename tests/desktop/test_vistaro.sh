@@ -94,6 +94,16 @@ done
 xdotool mousemove --sync 640 512 click 1
 sleep 0.5
 win=$(window_named "$title")
+
+# Clear empties the cells and puts them back where the maximised window first laid
+# them out: cell 0's left edge is at its proportional place, 2220 of 9600.
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+c
+wait_for 5 screen_shows "$tx" "$ty" "255,0,0" || fail "Clear did not empty cell 0"
+screenshot "$shots/cleared.png"
+read -r edge ey < <(point 2220 697)
+[[ "$(pixel "$shots/cleared.png" "$edge" "$ey")" != "255,0,0" ]] || fail "cell 0's frame is not at its home place"
+[[ "$(pixel "$shots/cleared.png" $((edge - 2)) "$ey")" == "255,0,0" ]] || fail "cell 0 reaches left of its home place"
+
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+e
 wait_for 10 ended || fail "Exit did not end the program"
 [[ "$(cat "$dir/vistaro.INI")" == "$(crlf "1,12,1,\"$dir/pics, too\",0")" ]] || fail "Exit record: $(cat -A "$dir/vistaro.INI")"
