@@ -69,6 +69,14 @@ void DriveList::reload()
         setCurrentIndex(std::max(0, findText(chosen)));
 }
 
+// Asking every mount for its state can take long (a network volume that went away), so
+// the list is read when it is created and again only when the user opens it.
+void DriveList::showPopup()
+{
+    reload();
+    QComboBox::showPopup();
+}
+
 QString DriveList::drive() const
 {
     return currentText();
@@ -76,7 +84,6 @@ QString DriveList::drive() const
 
 void DriveList::setDrive(const QString& path)
 {
-    reload();
     const QString clean = QDir::cleanPath(path);
     QStringList drives;
     for (int i = 0; i < count(); ++i)

@@ -25,6 +25,9 @@ public:
 signals:
     void changed();
 
+protected:
+    void showPopup() override;
+
 private:
     void reload();
 
