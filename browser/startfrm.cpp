@@ -229,12 +229,14 @@ void startfrm::load()
 void startfrm::runSettingsSteps()
 {
     // Any failing step replaces the settings file with the default record, and start-up
-    // goes on with the next step.
+    // goes on with the next step. When not even the default record can be written, it
+    // holds in memory, so the program never runs on an all-zero record.
     auto step = [](auto&& body) {
         try {
             body();
         } catch (const platform::Error&) {
-            platform::attempt([] { WriteDefaultSettings(); });
+            if (!platform::attempt([] { WriteDefaultSettings(); }))
+                viewerSettings() = defaultViewerSettings();
         }
     };
     ViewerSettings& settings = viewerSettings();

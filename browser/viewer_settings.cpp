@@ -3,6 +3,7 @@
 #include "identity.h"
 #include "platform/error.h"
 #include "platform/field_reader.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "platform/system.h"
 
@@ -18,7 +19,7 @@ constexpr qint64 MaxRecordBytes = 64 * 1024;
 
 QByteArray quoted(const QString& text)
 {
-    QByteArray out = text.toUtf8();
+    QByteArray out = platform::encodeFileName(text);
     out.replace("\"", "\"\"");
     return '"' + out + '"';
 }
@@ -91,10 +92,17 @@ void WriteSettingsRecord(const QString& folder)
                                                        folder, s.HideFileName));
 }
 
+ViewerSettings defaultViewerSettings()
+{
+    return {3, 3, 1, platform::programFolder(), 0};
+}
+
 void WriteDefaultSettings()
 {
+    const ViewerSettings d = defaultViewerSettings();
     platform::replaceFileContents(shell::appPaths().SettingsFilePath,
-                                  formatSettingsRecord(3, 3, 1, platform::programFolder(), 0));
+                                  formatSettingsRecord(d.SlideInterval, d.SavedColorIndex,
+                                                       d.LoopMode, d.LastFolder, d.HideFileName));
 }
 
 } // namespace vistaro

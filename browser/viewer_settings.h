@@ -47,7 +47,9 @@ BrowserState& browserState();
 void ReadSettingsRecord();
 // Replaces the settings file with the current settings and the given folder.
 void WriteSettingsRecord(const QString& folder);
-// Replaces the settings file with 3,3,1,"<program folder>",0.
+// The default record: 3,3,1,"<program folder>",0.
+ViewerSettings defaultViewerSettings();
+// Replaces the settings file with the default record.
 void WriteDefaultSettings();
 
 // The record as the file holds it, CR LF included.

@@ -3,6 +3,7 @@
 #include "identity.h"
 #include "platform/error.h"
 #include "platform/field_reader.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
 
 namespace snaprill {
@@ -43,7 +44,8 @@ CaptureSettings defaultCaptureSettings()
 
 QByteArray formatCaptureSettings(const CaptureSettings& s)
 {
-    QByteArray out = s.BitmapBase.toUtf8() + "\r\n" + s.TextFilePath.toUtf8() + "\r\n";
+    QByteArray out = platform::encodeFileName(s.BitmapBase) + "\r\n" +
+                     platform::encodeFileName(s.TextFilePath) + "\r\n";
     for (int16_t flag : {s.PrintFlag, s.SaveFlag, s.BothFlag, s.ClipboardFlag})
         out += QByteArray::number(flag) + ',';
     return out + QByteArray::number(s.TextCaptureFlag) + "\r\n";

@@ -1,6 +1,7 @@
 #include "field_reader.h"
 
 #include "error.h"
+#include "file_names.h"
 
 #include <cmath>
 #include <limits>
@@ -72,7 +73,7 @@ QString FieldReader::text()
 {
     startField();
     if (bytes_[pos_] != '"')
-        return QString::fromUtf8(plainToken());
+        return decodeFileName(plainToken());
     ++pos_;
     QByteArray out;
     for (;;) {
@@ -90,7 +91,7 @@ QString FieldReader::text()
     }
     skipBlanks();
     endField();
-    return QString::fromUtf8(out);
+    return decodeFileName(out);
 }
 
 QString FieldReader::line()
@@ -99,7 +100,7 @@ QString FieldReader::line()
     const qsizetype start = pos_;
     while (!atEnd() && !isLineEnd(bytes_[pos_]))
         ++pos_;
-    const QString text = QString::fromUtf8(bytes_.mid(start, pos_ - start));
+    const QString text = decodeFileName(QByteArrayView(bytes_).sliced(start, pos_ - start));
     endField();
     return text;
 }

@@ -9,6 +9,7 @@ namespace platform {
 // Sequential reading of a settings file's fields: numbers end at a comma or the line
 // end, a text in double quotes may hold commas and doubled quotes, a line is taken
 // whole. Each field steps over the comma or line end (CR LF, CR or LF) after it.
+// Texts are file names and keep their exact bytes (see decodeFileName).
 // A field that cannot be read throws platform::Error: 62 past the end of the bytes,
 // 13 for a number that is not one, 6 for an integer outside 16 bits.
 class FieldReader {

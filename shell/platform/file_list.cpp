@@ -1,11 +1,12 @@
 #include "file_list.h"
 
 #include "error.h"
+#include "file_names.h"
+#include "files.h"
 #include "folder_list.h"
 #include "form.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStringListModel>
@@ -31,25 +32,52 @@ void FileList::setPattern(const QString& pattern)
 void FileList::setPath(const QString& folder)
 {
     const QString clean = normalisedFolder(folder);
-    const QFileInfo info(clean);
-    if (folder.isEmpty() || !info.isAbsolute() || !info.isDir())
+    if (folder.isEmpty() || !QDir::isAbsolutePath(clean) || !isFolder(clean))
         throw Error(errors::PathNotFound, QStringLiteral("Path not found"));
     path_ = clean;
     refresh();
 }
 
+namespace {
+bool sameLetter(QChar a, QChar b)
+{
+    return a.toCaseFolded() == b.toCaseFolded();
+}
+
+// "*" and "?" wildcards, ignoring letter case. Done by hand: a name that is not valid
+// UTF-8 holds lone surrogates, which a regular expression refuses to match.
+bool matchesWildcard(QStringView pattern, QStringView name)
+{
+    qsizetype p = 0, n = 0, star = -1, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == QLatin1Char('?') || sameLetter(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (star >= 0) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+} // namespace
+
 QStringList FileList::matchingFiles(const QString& folder, const QStringList& patterns)
 {
-    QStringList names;
-    QDirIterator it(folder, patterns, QDir::Files | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        names << it.fileName();
-    }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    QStringList names = folderEntries(folder, EntryKind::File);
+    names.removeIf([&](const QString& name) {
+        return std::none_of(patterns.begin(), patterns.end(),
+                            [&](const QString& p) { return matchesWildcard(p, name); });
     });
+    sortByName(names);
     return names;
 }
 
@@ -57,7 +85,10 @@ void FileList::refresh()
 {
     const QStringList patterns = pattern_.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     files_ = path_.isEmpty() ? QStringList() : matchingFiles(path_, patterns);
-    model_->setStringList(files_);
+    QStringList shown = files_;
+    for (QString& name : shown)
+        name = displayFileName(name);
+    model_->setStringList(shown);
 }
 
 QString FileList::list(int index) const

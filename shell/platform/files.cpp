@@ -1,11 +1,18 @@
 #include "files.h"
 
 #include "error.h"
+#include "file_names.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -14,46 +21,300 @@ namespace {
 {
     throw Error(errors::PathFileAccessError, QStringLiteral("Path/File access error"));
 }
+[[noreturn]] void fileNotFound()
+{
+    throw Error(errors::FileNotFound, QStringLiteral("File not found"));
+}
+[[noreturn]] void pathNotFound()
+{
+    throw Error(errors::PathNotFound, QStringLiteral("Path not found"));
+}
+
+WriteStep& failingStep()
+{
+    static WriteStep step = WriteStep::None;
+    return step;
+}
+
+// Runs one step of a write and tells whether it succeeded; the step a test marks fails
+// as a full disk would, without running.
+template <class Step> bool succeeded(WriteStep step, Step&& run)
+{
+    if (failingStep() == step) {
+        errno = ENOSPC;
+        return false;
+    }
+    return run();
+}
+
+// stat() following links; false when nothing is there.
+bool statOf(const QByteArray& name, struct stat& info)
+{
+    return ::stat(name.constData(), &info) == 0;
+}
+
+QByteArray folderOf(const QByteArray& name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
+}
+
+void requireFolderOf(const QByteArray& name)
+{
+    struct stat info {};
+    if (!statOf(folderOf(name), info) || !S_ISDIR(info.st_mode))
+        pathNotFound();
+}
+
+// A link is replaced through its target, so the link the user made stays.
+QByteArray linkTarget(const QByteArray& name)
+{
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return name;
+    char resolved[PATH_MAX];
+    return ::realpath(name.constData(), resolved) ? QByteArray(resolved) : name;
+}
+
+bool writeAll(int fd, const char* data, qint64 length, off_t offset = -1)
+{
+    while (length > 0) {
+        const ssize_t n = offset < 0 ? ::write(fd, data, size_t(length))
+                                     : ::pwrite(fd, data, size_t(length), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= n;
+        if (offset >= 0)
+            offset += n;
+    }
+    return true;
+}
+
+// A fresh file beside the target, hidden from the file lists, with the target's
+// permissions (new files get the usual ones).
+int createTemporary(const QByteArray& target, QByteArray& temporary)
+{
+    const QByteArray folder = folderOf(target);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + "/." + base + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// A writable file in a read-only folder can only be rewritten where it stands. Its new
+// size is reserved first, so a full disk fails before a byte of it has changed.
+void rewriteInPlace(const QByteArray& target, const std::function<bool(QIODevice&)>& write)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!write(buffer))
+        accessError();
+    const QByteArray& bytes = buffer.data();
+    const int fd = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        accessError();
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              (bytes.size() <= info.st_size ||
+               ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, bytes.size()) == 0);
+    ok = ok &&
+         succeeded(WriteStep::Write,
+                   [&] { return writeAll(fd, bytes.constData(), bytes.size(), 0); }) &&
+         ::ftruncate(fd, bytes.size()) == 0 &&
+         succeeded(WriteStep::Sync, [&] { return ::fsync(fd) == 0; });
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !succeeded(WriteStep::Close, [&] { return closed; }))
+        accessError();
+}
+
+// Makes the rename itself survive a power cut; a folder that cannot be synced loses
+// nothing that was not already at risk.
+void syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 } // namespace
+
+void failWriteStepForTesting(WriteStep step)
+{
+    failingStep() = step;
+}
 
 qint64 fileLength(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        throw Error(errors::FileNotFound, QStringLiteral("File not found"));
-    return info.size();
+    struct stat info {};
+    if (!statOf(encodeFileName(path), info) || S_ISDIR(info.st_mode))
+        fileNotFound();
+    return info.st_size;
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat info {};
+    return statOf(encodeFileName(path), info) && S_ISDIR(info.st_mode);
+}
+
+QStringList folderEntries(const QString& folder, EntryKind kind)
+{
+    QStringList names;
+    DIR* dir = ::opendir(encodeFileName(folder).constData());
+    if (!dir)
+        return names;
+    const unsigned char wanted = kind == EntryKind::File ? DT_REG : DT_DIR;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        unsigned char type = entry->d_type;
+        // Only a link or a file system that gives no type costs a stat.
+        struct stat info {};
+        if ((type == DT_LNK || type == DT_UNKNOWN) &&
+            ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0)
+            type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+        if (type == wanted)
+            names << decodeFileName(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+ReadableFile::ReadableFile(const QString& path)
+{
+    // Checked before opening, as opening some devices does something, and again after,
+    // in case the name was swapped in between.
+    const QByteArray name = encodeFileName(path);
+    struct stat info {};
+    if (!statOf(name, info) || !S_ISREG(info.st_mode))
+        fileNotFound();
+    fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0)
+        fileNotFound();
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        fileNotFound();
+    }
+    size_ = info.st_size;
+}
+
+ReadableFile::~ReadableFile()
+{
+    ::close(fd_);
+}
+
+qint64 ReadableFile::read(char* buffer, qint64 length)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::read(fd_, buffer + done, size_t(length - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fileNotFound();
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
 }
 
 QByteArray readFileStart(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(errors::FileNotFound, QStringLiteral("File not found"));
-    return file.read(maxBytes);
+    ReadableFile file(path);
+    QByteArray bytes(qsizetype(std::min(file.size(), maxBytes)), Qt::Uninitialized);
+    bytes.truncate(qsizetype(file.read(bytes.data(), bytes.size())));
+    return bytes;
+}
+
+void replaceFile(const QString& path, const std::function<bool(QIODevice&)>& write)
+{
+    const QByteArray target = linkTarget(encodeFileName(path));
+    struct stat old {};
+    const bool exists = statOf(target, old);
+    if (exists && !S_ISREG(old.st_mode))
+        accessError();
+    requireFolderOf(target);
+
+    QByteArray temporary;
+    int fd = -1;
+    if (!succeeded(WriteStep::Create,
+                   [&] { return (fd = createTemporary(target, temporary)) >= 0; })) {
+        const bool readOnlyFolder = errno == EACCES || errno == EROFS;
+        if (exists && readOnlyFolder && ::access(target.constData(), W_OK) == 0)
+            return rewriteInPlace(target, write);
+        accessError();
+    }
+    if (exists)
+        ::fchmod(fd, old.st_mode & 07777);
+    QFile file;
+    bool ok = succeeded(WriteStep::Write, [&] {
+        return file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) && write(file) &&
+               file.flush();
+    });
+    file.close();
+    ok = ok && succeeded(WriteStep::Sync, [&] { return ::fsync(fd) == 0; });
+    const bool closed = ::close(fd) == 0;
+    ok = ok && succeeded(WriteStep::Close, [&] { return closed; }) &&
+         succeeded(WriteStep::Rename,
+                   [&] { return ::rename(temporary.constData(), target.constData()) == 0; });
+    if (!ok) {
+        ::unlink(temporary.constData());
+        accessError();
+    }
+    syncFolder(folderOf(target));
 }
 
 void replaceFileContents(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    // A read-only folder still lets a writable file be rewritten in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        accessError();
+    replaceFile(path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); });
 }
 
 void appendToFile(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (!QFileInfo(path).absoluteDir().exists())
-            throw Error(errors::PathNotFound, QStringLiteral("Path not found"));
+    const QByteArray name = encodeFileName(path);
+    struct stat info {};
+    const bool exists = statOf(name, info);
+    if (exists && !S_ISREG(info.st_mode))
+        accessError();
+    if (!exists)
+        requireFolderOf(name);
+    const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+    int fd = -1;
+    if (!succeeded(WriteStep::Create, [&] {
+            fd = exists ? ::open(name.constData(), flags)
+                        : ::open(name.constData(), flags | O_CREAT | O_EXCL, 0666);
+            return fd >= 0;
+        }))
+        accessError();
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         accessError();
     }
-    const bool written = file.write(bytes) == bytes.size();
-    // flush() reports a full disk that write() only buffered.
-    if (!written || !file.flush())
-        accessError();
-    file.close();
+    const off_t oldLength = info.st_size;
+    const bool ok = succeeded(WriteStep::Write,
+                              [&] { return writeAll(fd, bytes.constData(), bytes.size()); }) &&
+                    succeeded(WriteStep::Sync, [&] { return ::fdatasync(fd) == 0; });
+    const bool closed = ::close(fd) == 0;
+    if (ok && succeeded(WriteStep::Close, [&] { return closed; }))
+        return;
+    // Half a text would glue the next one to it: nothing of this one stays.
+    if (exists)
+        ::truncate(name.constData(), oldLength);
+    else
+        ::unlink(name.constData());
+    accessError();
 }
 
 } // namespace platform

@@ -1,10 +1,11 @@
 #include "folder_list.h"
 
 #include "error.h"
+#include "file_names.h"
+#include "files.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QStyle>
 #include <algorithm>
 
@@ -13,6 +14,20 @@ namespace platform {
 QString normalisedFolder(const QString& folder)
 {
     return QDir::cleanPath(folder);
+}
+
+QString parentFolder(const QString& folder)
+{
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+}
+
+void sortByName(QStringList& names)
+{
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
 }
 
 QString joinPath(const QString& folder, const QString& name)
@@ -35,8 +50,7 @@ FolderList::FolderList(QWidget* parent) : QListWidget(parent)
 void FolderList::setPath(const QString& folder)
 {
     const QString clean = normalisedFolder(folder);
-    const QFileInfo info(clean);
-    if (folder.isEmpty() || !info.isAbsolute() || !info.isDir())
+    if (folder.isEmpty() || !QDir::isAbsolutePath(clean) || !isFolder(clean))
         throw Error(errors::PathNotFound, QStringLiteral("Path not found"));
     if (clean == path_)
         return;
@@ -51,27 +65,26 @@ void FolderList::fill()
     const QIcon open = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
 
-    QStringList chain;
-    for (QDir dir(path_);;) {
-        chain.prepend(dir.absolutePath());
-        if (dir.isRoot() || !dir.cdUp())
-            break;
-    }
+    QStringList chain{path_};
+    while (chain.front() != QLatin1String("/"))
+        chain.prepend(parentFolder(chain.front()));
     int depth = 0;
-    for (const QString& folder : chain) {
-        const QString name = folder == QLatin1String("/") ? folder : QFileInfo(folder).fileName();
-        auto* item = new QListWidgetItem(open, QString(depth * 2, QLatin1Char(' ')) + name, this);
+    const auto add = [&](const QIcon& icon, const QString& folder) {
+        const QString name = folder == QLatin1String("/") ? folder : folder.section('/', -1);
+        auto* item = new QListWidgetItem(
+            icon, QString(depth * 2, QLatin1Char(' ')) + displayFileName(name), this);
         item->setData(Qt::UserRole, folder);
+    };
+    for (const QString& folder : chain) {
+        add(open, folder);
         ++depth;
     }
     setCurrentRow(count() - 1);
 
-    QStringList subfolders =
-        QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : subfolders) {
-        auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + name, this);
-        item->setData(Qt::UserRole, joinPath(path_, name));
-    }
+    QStringList subfolders = folderEntries(path_, EntryKind::Folder);
+    sortByName(subfolders);
+    for (const QString& name : subfolders)
+        add(closed, joinPath(path_, name));
 }
 
 } // namespace platform

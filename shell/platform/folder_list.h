@@ -27,6 +27,12 @@ private:
 // The folder a path names, without a trailing separator except at the root.
 QString normalisedFolder(const QString& folder);
 
+// The parent of a folder; the root is its own parent.
+QString parentFolder(const QString& folder);
+
+// Sorts names as the lists show them: ignoring letter case, then by case.
+void sortByName(QStringList& names);
+
 // folder + "/" + name, with a single separator at the root.
 QString joinPath(const QString& folder, const QString& name);
 

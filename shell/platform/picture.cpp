@@ -3,16 +3,13 @@
 #include "bmp_reader.h"
 #include "bmp_writer.h"
 #include "error.h"
+#include "files.h"
 #include "large_buffer.h"
 #include "metafile.h"
 #include "raster_decoder.h"
 #include "twips.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -120,9 +117,7 @@ constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + (qint64(1) << 20);
 // The whole file in one read, into memory that faults in quickly.
 LargeBuffer readPictureFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw Error(errors::FileNotFound, QStringLiteral("File not found"));
+    ReadableFile file(path);
     const qint64 size = file.size();
     if (size > MaxPictureFileBytes)
         invalidPicture();
@@ -155,13 +150,7 @@ void savePictureAsBmp(const Picture& picture, const QString& path)
     const QImage image = picture.image();
     if (image.isNull())
         invalidPicture();
-    if (!QFileInfo(path).absoluteDir().exists())
-        throw Error(errors::PathNotFound, QStringLiteral("Path not found"));
-    // QSaveFile writes beside the target and renames over it only when everything was
-    // written, so a full disk leaves the old file (or none), never half a picture.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !writeBmp(file, image) || !file.commit())
-        throw Error(errors::PathFileAccessError, QStringLiteral("Path/File access error"));
+    replaceFile(path, [&](QIODevice& file) { return writeBmp(file, image); });
 }
 
 } // namespace platform

@@ -1,8 +1,12 @@
 #include "system.h"
 
+#include "file_names.h"
+
 #include <QCoreApplication>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace platform {
 
@@ -23,7 +27,14 @@ QString programFolder()
 {
     if (!programFolderOverride().isEmpty())
         return programFolderOverride();
-    return QCoreApplication::applicationDirPath();
+    // Read from the system as bytes: a folder whose name is not UTF-8 still works.
+    char exe[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe);
+    if (length <= 0 || length == ssize_t(sizeof exe))
+        return QCoreApplication::applicationDirPath();
+    const QByteArrayView path(exe, length);
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QStringLiteral("/") : decodeFileName(path.first(slash));
 }
 
 int windowsFolderQuery(char*, int)

@@ -11,7 +11,8 @@
 // A started browser on a fresh program folder, with the process-wide records reset,
 // its controls back at design size, and every dialog scripted.
 struct BrowserFixture {
-    BrowserFixture()
+    // The program folder is made inside parent when one is given.
+    explicit BrowserFixture(const QString& parent = {}) : folder(parent)
     {
         vistaro::viewerSettings() = {};
         vistaro::browserState() = {};

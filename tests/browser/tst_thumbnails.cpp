@@ -1,6 +1,7 @@
 #include "browser_fixture.h"
 #include "fetched.h"
 #include "platform/file_list.h"
+#include "platform/file_names.h"
 #include "platform/folder_list.h"
 #include "platform/image_box.h"
 #include "platform/palette.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+#include <cstdio>
 
 using namespace vistaro;
 using platform::TwipsRect;
@@ -230,6 +232,32 @@ private slots:
         for (int i = 0; i < f.window->File1->listCount(); ++i)
             shown << f.window->File1->list(i);
         QCOMPARE(shown, (QStringList{"A.wmf", "b.BMP", "c.Ico"}));
+    }
+
+    // Names from old archives that are not UTF-8 are listed, shown with the Latin-1
+    // letters they most likely were, and placed through their exact bytes.
+    void namesThatAreNotUtf8AreListedAndPlaced_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9.bmp") << "café.bmp";
+        QTest::newRow("invalid UTF-8") << QByteArray("x\xc3\x28\xff.BMP") << "xÃ(ÿ.BMP";
+    }
+    void namesThatAreNotUtf8AreListedAndPlaced()
+    {
+        BrowserFixture f;
+        QFETCH(QByteArray, name);
+        const QString dir = f.folder.makeFolder("archive");
+        writeBmp(dir + "/plain.bmp", 60, 20, Qt::magenta);
+        const QByteArray path = QFile::encodeName(dir) + '/' + name;
+        QCOMPARE(::rename(QFile::encodeName(dir + "/plain.bmp").constData(), path.constData()), 0);
+        f.window->Dir1->setPath(dir);
+        QCOMPARE(f.window->File1->listCount(), 1);
+        QCOMPARE(f.window->File1->model()->index(0, 0).data().toString(), FETCHED(QString, shown));
+        f.place(0);
+        QCOMPARE(platform::encodeFileName(f.window->Label1->text()), path);
+        QCOMPARE(platform::encodeFileName(browserState().CellTable[0].Path), path);
+        QCOMPARE(f.window->open[0]->picture().naturalPixelSize(), QSize(60, 20));
     }
 };
 

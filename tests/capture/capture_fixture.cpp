@@ -10,7 +10,7 @@
 #include <QMimeData>
 #include <QTest>
 
-CaptureFixture::CaptureFixture()
+CaptureFixture::CaptureFixture(const QString& parent) : folder(parent)
 {
     platform::setInstanceLockFolderForTesting(locks.path());
     platform::setPrinterTargetForTesting(QString());

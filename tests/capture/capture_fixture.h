@@ -16,7 +16,8 @@
 // dialogs, no printer, and an empty clipboard.
 class CaptureFixture {
 public:
-    CaptureFixture();
+    // The program folder is made inside parent when one is given.
+    explicit CaptureFixture(const QString& parent = {});
     ~CaptureFixture();
 
     // Runs the window's load. Unless ticking, the timer keeps its state but its ticks do

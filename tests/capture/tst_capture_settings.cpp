@@ -1,5 +1,6 @@
 #include "capture_settings.h"
 #include "platform/error.h"
+#include "platform/file_names.h"
 
 #include "fetched.h"
 
@@ -79,7 +80,9 @@ private slots:
         QTest::newRow("word for a flag") << QByteArray("/a/s\r\n/a/t\r\n0,x,0,0,1\r\n") << "/a/s";
         QTest::newRow("flag too large")
             << QByteArray("/a/s\r\n/a/t\r\n0,99999,0,0,1\r\n") << "/a/s";
-        QTest::newRow("binary") << QByteArray("\x01\x02\xff", 3) << "\x01\x02\xEF\xBF\xBD";
+        // The stray byte is kept as it was (see decodeFileName), so the name still works.
+        QTest::newRow("binary") << QByteArray("\x01\x02\xff", 3)
+                                << platform::decodeFileName("\x01\x02\xff");
     }
     void damagedFilesFail()
     {

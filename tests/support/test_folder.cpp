@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QImage>
 
-TestFolder::TestFolder()
+TestFolder::TestFolder(const QString& parent)
+    : dir_((parent.isEmpty() ? QDir::tempPath() : parent) + QStringLiteral("/test-XXXXXX"))
 {
     platform::setProgramFolderForTesting(dir_.path());
     platform::setEndProgramForTesting([] {});

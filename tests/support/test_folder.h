@@ -9,7 +9,8 @@
 // exiting. Both seams are restored when the fixture goes away.
 class TestFolder {
 public:
-    TestFolder();
+    // A fresh folder in the system's temporary folder, or inside parent.
+    explicit TestFolder(const QString& parent = {});
     ~TestFolder();
 
     QString path() const { return dir_.path(); }

@@ -1,0 +1,312 @@
+#include "platform/error.h"
+#include "platform/file_names.h"
+#include "platform/files.h"
+#include "small_disk.h"
+
+#include "fetched.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using platform::WriteStep;
+
+Q_DECLARE_METATYPE(WriteStep)
+
+namespace {
+int errorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const platform::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A socket file that stays while the test runs.
+class SocketFile {
+public:
+    explicit SocketFile(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    ~SocketFile() { ::close(fd_); }
+
+private:
+    int fd_;
+};
+} // namespace
+
+class TestFiles : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString file(const QString& name) const { return dir->filePath(name); }
+    QStringList folderContents() const
+    {
+        return QDir(dir->path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void init() { dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup()
+    {
+        platform::failWriteStepForTesting(WriteStep::None);
+        dir.reset();
+    }
+
+    void namesKeepTheirExactBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ASCII") << QByteArray("a b,c.bmp") << "a b,c.bmp";
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.bmp") << "café.bmp";
+        QTest::newRow("outside the BMP") << QByteArray("\xf0\x9f\x90\x88.bmp") << "🐈.bmp";
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9.bmp") << "café.bmp";
+        QTest::newRow("Latin-1 at the end") << QByteArray("na\xefve") << "naïve";
+        QTest::newRow("stray continuation") << QByteArray("a\x80\xbf") << "a\u0080¿";
+        QTest::newRow("cut-short sequence") << QByteArray("a\xe2\x82") << "aâ\u0082";
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << "À¯";
+        QTest::newRow("encoded surrogate") << QByteArray("\xed\xb2\x80") << "í²\u0080";
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << "ô\u0090\u0080\u0080";
+        QTest::newRow("Latin-1 after a 4-byte letter")
+            << QByteArray("\xf0\x9f\x90\x88\xe9") << "🐈é";
+    }
+    void namesKeepTheirExactBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString name = platform::decodeFileName(bytes);
+        QCOMPARE(platform::encodeFileName(name), bytes);
+        QCOMPARE(platform::displayFileName(name), FETCHED(QString, shown));
+        if (QString::fromUtf8(bytes).toUtf8() == bytes)
+            QCOMPARE(name, QString::fromUtf8(bytes));
+    }
+
+    void replaceLeavesTheOldFileWhenAStepFails_data()
+    {
+        QTest::addColumn<WriteStep>("step");
+        QTest::addColumn<bool>("oldFile");
+        for (const auto& [step, name] : {std::pair{WriteStep::Create, "create"},
+                                         {WriteStep::Write, "write"},
+                                         {WriteStep::Sync, "sync"},
+                                         {WriteStep::Close, "close"},
+                                         {WriteStep::Rename, "rename"}}) {
+            QTest::addRow("%s fails, old file", name) << step << true;
+            QTest::addRow("%s fails, no file yet", name) << step << false;
+        }
+    }
+    void replaceLeavesTheOldFileWhenAStepFails()
+    {
+        QFETCH(bool, oldFile);
+        const QString path = file("settings.INI");
+        if (oldFile)
+            writeBytes(path, "old contents\r\n");
+        const QStringList before = folderContents();
+        platform::failWriteStepForTesting(FETCHED(WriteStep, step));
+        QCOMPARE(errorOf([&] { platform::replaceFileContents(path, "new\r\n"); }),
+                 platform::errors::PathFileAccessError);
+        QCOMPARE(folderContents(), before); // no temporary file left behind
+        if (oldFile)
+            QCOMPARE(bytesOf(path), QByteArray("old contents\r\n"));
+    }
+
+    void replaceKeepsPermissionsAndLinks()
+    {
+        const QString target = file("real.INI");
+        writeBytes(target, "old");
+        QVERIFY(
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(QFile::link(target, file("link.INI")));
+        platform::replaceFileContents(file("link.INI"), "new");
+        QCOMPARE(bytesOf(target), QByteArray("new"));
+        QVERIFY(QFileInfo(file("link.INI")).isSymLink());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0640u);
+        QCOMPARE(folderContents(), QStringList({"link.INI", "real.INI"}));
+    }
+
+    void missingFolderIsReported()
+    {
+        const QString path = file("gone/x.INI");
+        QCOMPARE(errorOf([&] { platform::replaceFileContents(path, "x"); }),
+                 platform::errors::PathNotFound);
+        QCOMPARE(errorOf([&] { platform::appendToFile(path, "x"); }),
+                 platform::errors::PathNotFound);
+    }
+
+    void appendIsAllOrNothing_data()
+    {
+        QTest::addColumn<WriteStep>("step");
+        QTest::addColumn<bool>("oldFile");
+        for (const auto& [step, name] : {std::pair{WriteStep::Create, "create"},
+                                         {WriteStep::Write, "write"},
+                                         {WriteStep::Sync, "sync"},
+                                         {WriteStep::Close, "close"}}) {
+            QTest::addRow("%s fails, old file", name) << step << true;
+            QTest::addRow("%s fails, no file yet", name) << step << false;
+        }
+    }
+    void appendIsAllOrNothing()
+    {
+        QFETCH(bool, oldFile);
+        const QString path = file("screen.TXT");
+        if (oldFile)
+            writeBytes(path, "first\r\n");
+        platform::failWriteStepForTesting(FETCHED(WriteStep, step));
+        QCOMPARE(errorOf([&] { platform::appendToFile(path, "second\r\n"); }),
+                 platform::errors::PathFileAccessError);
+        QCOMPARE(QFile::exists(path), oldFile);
+        if (oldFile)
+            QCOMPARE(bytesOf(path), QByteArray("first\r\n"));
+        platform::failWriteStepForTesting(WriteStep::None);
+        platform::appendToFile(path, "third\r\n");
+        QCOMPARE(bytesOf(path), QByteArray(oldFile ? "first\r\nthird\r\n" : "third\r\n"));
+    }
+
+    // Each case would block in open() if the file were opened as a regular one; the
+    // test's function timeout ends a hang.
+    void specialFilesAreNeitherListedNorOpened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a FIFO") << "link to fifo";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("link to a socket") << "link to socket";
+        QTest::newRow("link to a device") << "link to device";
+        QTest::newRow("broken link") << "broken link";
+    }
+    void specialFilesAreNeitherListedNorOpened()
+    {
+        QFETCH(QString, kind);
+        const QString special = file("special");
+        std::unique_ptr<SocketFile> socket;
+        if (kind.contains("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(special).constData(), 0600), 0);
+        if (kind.contains("socket"))
+            socket = std::make_unique<SocketFile>(special);
+        const QString name = file("x.bmp");
+        if (kind.startsWith("link"))
+            QVERIFY(QFile::link(kind.contains("device") ? "/dev/zero" : special, name));
+        else if (kind == "broken link")
+            QVERIFY(QFile::link(file("nowhere"), name));
+        else
+            QVERIFY(QFile::rename(special, name));
+
+        QCOMPARE(platform::folderEntries(dir->path(), platform::EntryKind::File), QStringList());
+        QCOMPARE(platform::folderEntries(dir->path(), platform::EntryKind::Folder), QStringList());
+        QCOMPARE(errorOf([&] { platform::ReadableFile f(name); }), platform::errors::FileNotFound);
+        QCOMPARE(errorOf([&] { platform::readFileStart(name, 100); }),
+                 platform::errors::FileNotFound);
+        QCOMPARE(errorOf([&] { platform::appendToFile(name, "text"); }),
+                 platform::errors::PathFileAccessError);
+        if (kind != "broken link") {
+            QCOMPARE(errorOf([&] { platform::replaceFileContents(name, "text"); }),
+                     platform::errors::PathFileAccessError);
+            QVERIFY(!QFileInfo(name).isFile()); // still what it was
+        }
+    }
+
+    void listsFilesAndFoldersThroughLinks()
+    {
+        writeBytes(file("a.bmp"), "a");
+        QVERIFY(QDir(dir->path()).mkdir("sub"));
+        writeBytes(file(".hidden.bmp"), "h");
+        QVERIFY(QFile::link(file("a.bmp"), file("b.bmp")));
+        QVERIFY(QFile::link(file("sub"), file("linked")));
+        QStringList files = platform::folderEntries(dir->path(), platform::EntryKind::File);
+        QStringList folders = platform::folderEntries(dir->path(), platform::EntryKind::Folder);
+        files.sort();
+        folders.sort();
+        QCOMPARE(files, QStringList({"a.bmp", "b.bmp"}));
+        QCOMPARE(folders, QStringList({"linked", "sub"}));
+    }
+
+    void nonUtf8NamesWorkForEveryOperation()
+    {
+        const QByteArray folderBytes = QFile::encodeName(dir->path()) + "/caf\xe9";
+        QCOMPARE(::mkdir(folderBytes.constData(), 0700), 0);
+        const QString folder = platform::decodeFileName(folderBytes);
+        QVERIFY(platform::isFolder(folder));
+        const QString path = folder + QLatin1Char('/') + platform::decodeFileName("na\xefve.bmp");
+        platform::replaceFileContents(path, "one");
+        platform::appendToFile(path, "two");
+        QCOMPARE(platform::readFileStart(path, 100), QByteArray("onetwo"));
+        QCOMPARE(platform::fileLength(path), 6);
+        QCOMPARE(platform::folderEntries(folder, platform::EntryKind::File),
+                 QStringList({platform::decodeFileName("na\xefve.bmp")}));
+        QCOMPARE(::unlink((folderBytes + "/na\xefve.bmp").constData()), 0); // the exact name
+        ::rmdir(folderBytes.constData());
+    }
+
+    void fullDiskLeavesFilesAsTheyWere_data()
+    {
+        QTest::addColumn<bool>("noInodes");
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::addColumn<bool>("textFits");
+        QTest::newRow("no space at all") << false << qint64(0) << false;
+        QTest::newRow("one page free") << false << qint64(4096) << false;
+        // Space enough to add to a file, but no new file can be made.
+        QTest::newRow("no inode free") << true << qint64(1 << 20) << true;
+    }
+    void fullDiskLeavesFilesAsTheyWere()
+    {
+        SmallDisk disk(256 * 1024);
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        const QString settings = disk.path() + "/settings.INI";
+        const QString text = disk.path() + "/screen.TXT";
+        const QByteArray oldSettings(100, 's');
+        const QByteArray oldText = "first\r\n";
+        writeBytes(settings, oldSettings);
+        writeBytes(text, oldText);
+        if (FETCHED(bool, noInodes))
+            disk.useAllInodes();
+        disk.fillLeaving(FETCHED(qint64, freeBytes));
+
+        const QByteArray big(10000, 'n'); // more than any free space in the table
+        QCOMPARE(errorOf([&] { platform::replaceFileContents(settings, big); }),
+                 platform::errors::PathFileAccessError);
+        QFETCH(bool, textFits);
+        QCOMPARE(errorOf([&] { platform::appendToFile(text, big); }),
+                 textFits ? 0 : platform::errors::PathFileAccessError);
+        QCOMPARE(errorOf([&] { platform::appendToFile(disk.path() + "/new.TXT", big); }),
+                 platform::errors::PathFileAccessError);
+        QCOMPARE(bytesOf(settings), oldSettings);
+        QCOMPARE(bytesOf(text), textFits ? oldText + big : oldText);
+        QVERIFY(!QFile::exists(disk.path() + "/new.TXT"));
+
+        disk.makeRoom();
+        QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, QStringList({"screen.TXT", "settings.INI"}));
+        platform::replaceFileContents(settings, big);
+        QCOMPARE(bytesOf(settings), big);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFiles)
+#include "tst_files.moc"
