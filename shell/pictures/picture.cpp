@@ -2,12 +2,12 @@
 
 #include "bmp_reader.h"
 #include "bmp_writer.h"
-#include "error.h"
-#include "files.h"
 #include "large_buffer.h"
-#include "metafile.h"
+#include "metafile/metafile.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/twips.h"
 #include "raster_decoder.h"
-#include "twips.h"
 
 #include <QPainter>
 
