@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "small_disk.h"
 
+#include "error_number.h"
 #include "fetched.h"
 
 #include <QDir>
@@ -20,14 +21,15 @@ using platform::WriteStep;
 Q_DECLARE_METATYPE(WriteStep)
 
 namespace {
-int errorOf(const std::function<void()>& step)
+// One row per step that fails, with and without a file there before.
+void addFailingStepRows(std::initializer_list<std::pair<WriteStep, const char*>> steps)
 {
-    try {
-        step();
-    } catch (const platform::Error& e) {
-        return e.number();
+    QTest::addColumn<WriteStep>("step");
+    QTest::addColumn<bool>("oldFile");
+    for (const auto& [step, name] : steps) {
+        QTest::addRow("%s fails, old file", name) << step << true;
+        QTest::addRow("%s fails, no file yet", name) << step << false;
     }
-    return 0;
 }
 
 QByteArray bytesOf(const QString& path)
@@ -108,16 +110,11 @@ private slots:
 
     void replaceLeavesTheOldFileWhenAStepFails_data()
     {
-        QTest::addColumn<WriteStep>("step");
-        QTest::addColumn<bool>("oldFile");
-        for (const auto& [step, name] : {std::pair{WriteStep::Create, "create"},
-                                         {WriteStep::Write, "write"},
-                                         {WriteStep::Sync, "sync"},
-                                         {WriteStep::Close, "close"},
-                                         {WriteStep::Rename, "rename"}}) {
-            QTest::addRow("%s fails, old file", name) << step << true;
-            QTest::addRow("%s fails, no file yet", name) << step << false;
-        }
+        addFailingStepRows({{WriteStep::Create, "create"},
+                            {WriteStep::Write, "write"},
+                            {WriteStep::Sync, "sync"},
+                            {WriteStep::Close, "close"},
+                            {WriteStep::Rename, "rename"}});
     }
     void replaceLeavesTheOldFileWhenAStepFails()
     {
@@ -127,7 +124,7 @@ private slots:
             writeBytes(path, "old contents\r\n");
         const QStringList before = folderContents();
         platform::failWriteStepForTesting(FETCHED(WriteStep, step));
-        QCOMPARE(errorOf([&] { platform::replaceFileContents(path, "new\r\n"); }),
+        QCOMPARE(errorNumber([&] { platform::replaceFileContents(path, "new\r\n"); }),
                  platform::errors::PathFileAccessError);
         QCOMPARE(folderContents(), before); // no temporary file left behind
         if (oldFile)
@@ -153,23 +150,18 @@ private slots:
     void missingFolderIsReported()
     {
         const QString path = file("gone/x.INI");
-        QCOMPARE(errorOf([&] { platform::replaceFileContents(path, "x"); }),
+        QCOMPARE(errorNumber([&] { platform::replaceFileContents(path, "x"); }),
                  platform::errors::PathNotFound);
-        QCOMPARE(errorOf([&] { platform::appendToFile(path, "x"); }),
+        QCOMPARE(errorNumber([&] { platform::appendToFile(path, "x"); }),
                  platform::errors::PathNotFound);
     }
 
     void appendIsAllOrNothing_data()
     {
-        QTest::addColumn<WriteStep>("step");
-        QTest::addColumn<bool>("oldFile");
-        for (const auto& [step, name] : {std::pair{WriteStep::Create, "create"},
-                                         {WriteStep::Write, "write"},
-                                         {WriteStep::Sync, "sync"},
-                                         {WriteStep::Close, "close"}}) {
-            QTest::addRow("%s fails, old file", name) << step << true;
-            QTest::addRow("%s fails, no file yet", name) << step << false;
-        }
+        addFailingStepRows({{WriteStep::Create, "create"},
+                            {WriteStep::Write, "write"},
+                            {WriteStep::Sync, "sync"},
+                            {WriteStep::Close, "close"}});
     }
     void appendIsAllOrNothing()
     {
@@ -178,7 +170,7 @@ private slots:
         if (oldFile)
             writeBytes(path, "first\r\n");
         platform::failWriteStepForTesting(FETCHED(WriteStep, step));
-        QCOMPARE(errorOf([&] { platform::appendToFile(path, "second\r\n"); }),
+        QCOMPARE(errorNumber([&] { platform::appendToFile(path, "second\r\n"); }),
                  platform::errors::PathFileAccessError);
         QCOMPARE(QFile::exists(path), oldFile);
         if (oldFile)
@@ -219,13 +211,14 @@ private slots:
 
         QCOMPARE(platform::folderEntries(dir->path(), platform::EntryKind::File), QStringList());
         QCOMPARE(platform::folderEntries(dir->path(), platform::EntryKind::Folder), QStringList());
-        QCOMPARE(errorOf([&] { platform::ReadableFile f(name); }), platform::errors::FileNotFound);
-        QCOMPARE(errorOf([&] { platform::readFileStart(name, 100); }),
+        QCOMPARE(errorNumber([&] { platform::ReadableFile f(name); }),
                  platform::errors::FileNotFound);
-        QCOMPARE(errorOf([&] { platform::appendToFile(name, "text"); }),
+        QCOMPARE(errorNumber([&] { platform::readFileStart(name, 100); }),
+                 platform::errors::FileNotFound);
+        QCOMPARE(errorNumber([&] { platform::appendToFile(name, "text"); }),
                  platform::errors::PathFileAccessError);
         if (kind != "broken link") {
-            QCOMPARE(errorOf([&] { platform::replaceFileContents(name, "text"); }),
+            QCOMPARE(errorNumber([&] { platform::replaceFileContents(name, "text"); }),
                      platform::errors::PathFileAccessError);
             QVERIFY(!QFileInfo(name).isFile()); // still what it was
         }
@@ -288,12 +281,12 @@ private slots:
         disk.fillLeaving(FETCHED(qint64, freeBytes));
 
         const QByteArray big(10000, 'n'); // more than any free space in the table
-        QCOMPARE(errorOf([&] { platform::replaceFileContents(settings, big); }),
+        QCOMPARE(errorNumber([&] { platform::replaceFileContents(settings, big); }),
                  platform::errors::PathFileAccessError);
         QFETCH(bool, textFits);
-        QCOMPARE(errorOf([&] { platform::appendToFile(text, big); }),
+        QCOMPARE(errorNumber([&] { platform::appendToFile(text, big); }),
                  textFits ? 0 : platform::errors::PathFileAccessError);
-        QCOMPARE(errorOf([&] { platform::appendToFile(disk.path() + "/new.TXT", big); }),
+        QCOMPARE(errorNumber([&] { platform::appendToFile(disk.path() + "/new.TXT", big); }),
                  platform::errors::PathFileAccessError);
         QCOMPARE(bytesOf(settings), oldSettings);
         QCOMPARE(bytesOf(text), textFits ? oldText + big : oldText);

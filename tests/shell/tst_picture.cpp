@@ -1,4 +1,5 @@
 #include "bitmap_bytes.h"
+#include "error_number.h"
 #include "pictures/bmp_reader.h"
 #include "pictures/picture.h"
 #include "platform/error.h"
@@ -20,16 +21,6 @@ qint64 peakMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
-}
-
-int errorNumber(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const platform::Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 QImage qtDecode(const QByteArray& bytes)
