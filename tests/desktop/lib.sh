@@ -74,3 +74,25 @@ start_vistaro() {
     wait_for 10 has_window "$vistaro_title" || fail "no main window"
     win=$(window_named "$vistaro_title")
 }
+
+# start_on_folder PROGRAM_FOLDER PICTURE_FOLDER: starts vistaro with a settings record that
+# shows the picture folder on palette colour 12 (red), waits for the maximised window and
+# finds its client area (CLIENT_TOP).
+start_on_folder() {
+    printf '1 , 12,1,"%s",0\r\n' "$2" >"$1/vistaro.INI"
+    start_vistaro "$1"
+    wait_for 10 screen_shows 1270 1010 "255,0,0" || fail "no maximised window in palette colour 12"
+    sleep 0.3
+    screenshot "$shots/stored-folder.png"
+    CLIENT_TOP=$(client_top "$shots/stored-folder.png" "#FF0000")
+    [[ -n "$CLIENT_TOP" ]] || fail "could not find the client area"
+}
+
+# place_first_file: a click on the first file of the list places it in cell 0, which must
+# then show its blue picture; tx and ty name a point inside cell 0.
+place_first_file() {
+    read -r fx fy < <(point 600 2400)
+    xdotool windowactivate --sync "$win" mousemove --sync "$fx" "$((fy + 8))" click 1
+    read -r tx ty < <(point 2947 697)
+    wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "cell 0 does not show the blue thumbnail"
+}

@@ -11,13 +11,7 @@ dir=$(program_folder "$exe")
 cp "$(dirname "$exe")/vistaro.hlp" "$dir/" || fail "the build did not put vistaro.hlp beside the program"
 mkdir "$dir/pics"
 convert -size 120x80 xc:blue "BMP3:$dir/pics/blue.bmp"
-printf '1 , 12,1,"%s",0\r\n' "$dir/pics" >"$dir/vistaro.INI"
-start_vistaro "$dir"
-wait_for 10 screen_shows 1270 1010 "255,0,0" || fail "no maximised window in palette colour 12"
-sleep 0.3
-screenshot "$shots/start.png"
-CLIENT_TOP=$(client_top "$shots/start.png" "#FF0000")
-[[ -n "$CLIENT_TOP" ]] || fail "could not find the client area"
+start_on_folder "$dir" "$dir/pics"
 
 # --- Help, Contents: the help window opens beside the browser, which stays usable.
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+h
@@ -28,10 +22,7 @@ help=$(window_named "$help_title")
 sleep 0.5
 screenshot "$shots/help.png"
 screenshot "$shots/help-window.png" "$help"
-read -r fx fy < <(point 600 2400)
-xdotool windowactivate --sync "$win" mousemove --sync "$fx" "$((fy + 8))" click 1
-read -r tx ty < <(point 2947 697)
-wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "the browser is not usable beside the help window"
+place_first_file
 
 # --- Help, About: one box, above the browser; OK closes it.
 for _ in 1 2; do

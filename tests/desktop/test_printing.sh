@@ -60,17 +60,8 @@ page_shows() {
 mkdir "$dir/pics"
 convert -size 120x80 xc:blue "BMP3:$dir/pics/blue.bmp"
 convert -size 120x80 xc:lime "BMP3:$dir/pics/lime.bmp"
-printf '1 , 12,1,"%s",0\r\n' "$dir/pics" >"$dir/vistaro.INI"
-start_vistaro "$dir"
-wait_for 10 screen_shows 1270 1010 "255,0,0" || fail "no maximised window in palette colour 12"
-sleep 0.3
-screenshot "$shots/start.png"
-CLIENT_TOP=$(client_top "$shots/start.png" "#FF0000")
-[[ -n "$CLIENT_TOP" ]] || fail "could not find the client area"
-read -r fx fy < <(point 600 2400)
-xdotool mousemove --sync "$fx" "$((fy + 8))" click 1
-read -r tx ty < <(point 2947 697)
-wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "cell 0 does not show the blue thumbnail"
+start_on_folder "$dir" "$dir/pics"
+place_first_file
 
 # --- The Print menu prints the main window.
 print_and_check menu xdotool windowactivate --sync "$win" key --clearmodifiers alt+p

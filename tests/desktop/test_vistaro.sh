@@ -24,18 +24,8 @@ wait_for 10 ended || fail "close box did not end the program"
 # --- A stored folder is shown; Exit rewrites the record.
 mkdir "$dir/pics, too"
 for c in blue green red; do convert -size 120x80 "xc:$c" "BMP3:$dir/pics, too/$c.bmp"; done
-printf '1 , 12,1,"%s",0\r\n' "$dir/pics, too" >"$dir/vistaro.INI"
-start_vistaro "$dir"
-wait_for 10 screen_shows 1270 1010 "255,0,0" || fail "no maximised window in palette colour 12"
-sleep 0.3
-screenshot "$shots/stored-folder.png"
-
-CLIENT_TOP=$(client_top "$shots/stored-folder.png" "#FF0000")
-[[ -n "$CLIENT_TOP" ]] || fail "could not find the client area"
-read -r fx fy < <(point 600 2400)
-xdotool mousemove --sync "$fx" "$((fy + 8))" click 1
-read -r tx ty < <(point 2947 697)
-wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "cell 0 does not show the blue thumbnail"
+start_on_folder "$dir" "$dir/pics, too"
+place_first_file
 screenshot "$shots/thumbnail.png"
 
 # A click on the cell opens the full-screen view, the picture centred.
