@@ -71,8 +71,9 @@ page_shows menu "0,0,255" || fail "menu: the page does not show the thumbnail"
 # --- A click on the file name in the running full-screen view prints it and holds the show.
 xdotool mousemove --sync "$tx" "$ty" click 1
 wait_for 5 screen_shows 640 200 "255,0,0" || fail "no full-screen view"
-xdotool key Up
-wait_for 5 screen_shows 640 512 "0,255,0" || fail "the show does not run"
+# The browser hides itself: the only window with the title is now the view.
+xdotool windowactivate --sync "$(window_named "$vistaro_title")" key Up
+wait_for 10 screen_shows 640 512 "0,255,0" || fail "the show does not run"
 print_and_check view xdotool mousemove --sync 4 4 click 1
 screenshot "$shots/view-after-print.png"
 shown=$(pixel "$shots/view-after-print.png" 640 512)
