@@ -21,9 +21,17 @@ namespace {
 {
     throw Error(errors::PathFileAccessError, QStringLiteral("Path/File access error"));
 }
-[[noreturn]] void fileNotFound()
+[[noreturn]] void fileNotFound(const QString& reason = QStringLiteral("File not found"))
 {
-    throw Error(errors::FileNotFound, QStringLiteral("File not found"));
+    throw Error(errors::FileNotFound, reason);
+}
+
+void requireRegular(const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode))
+        fileNotFound(QStringLiteral("It is a folder"));
+    if (!S_ISREG(info.st_mode))
+        fileNotFound(QStringLiteral("It is not a regular file"));
 }
 [[noreturn]] void pathNotFound()
 {
@@ -197,14 +205,15 @@ ReadableFile::ReadableFile(const QString& path)
     // in case the name was swapped in between.
     const QByteArray name = encodeFileName(path);
     struct stat info {};
-    if (!statOf(name, info) || !S_ISREG(info.st_mode))
-        fileNotFound();
+    if (!statOf(name, info))
+        fileNotFound(qt_error_string(errno));
+    requireRegular(info);
     fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
-        fileNotFound();
+        fileNotFound(qt_error_string(errno));
     if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd_);
-        fileNotFound();
+        fileNotFound(QStringLiteral("It is not a regular file"));
     }
     size_ = info.st_size;
 }
@@ -274,6 +283,21 @@ void replaceFile(const QString& path, const std::function<bool(QIODevice&)>& wri
         accessError();
     }
     syncFolder(folderOf(target));
+}
+
+QByteArray readRegularFile(const QString& path, qint64 maxBytes)
+{
+    ReadableFile file(path);
+    const Error tooLarge(errors::PathFileAccessError,
+                         QStringLiteral("It is larger than %1 bytes").arg(maxBytes));
+    if (file.size() > maxBytes)
+        throw tooLarge;
+    // One byte more than allowed tells a file that grew since it was opened.
+    QByteArray bytes(qsizetype(maxBytes + 1), Qt::Uninitialized);
+    bytes.truncate(qsizetype(file.read(bytes.data(), bytes.size())));
+    if (bytes.size() > maxBytes)
+        throw tooLarge;
+    return bytes;
 }
 
 void replaceFileContents(const QString& path, const QByteArray& bytes)

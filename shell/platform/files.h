@@ -26,7 +26,8 @@ QStringList folderEntries(const QString& folder, EntryKind kind);
 // never blocks: a FIFO, socket or device in a file's place is refused, not waited on.
 class ReadableFile {
 public:
-    // Throws platform::Error (file not found) when there is no regular file to read.
+    // Throws platform::Error 53, with the reason as its description, when there is no
+    // regular file to read.
     explicit ReadableFile(const QString& path);
     ~ReadableFile();
     ReadableFile(const ReadableFile&) = delete;
@@ -47,6 +48,11 @@ private:
 // found) when it cannot be opened. Settings files are read this way, so a huge or
 // binary file in their place costs nothing.
 QByteArray readFileStart(const QString& path, qint64 maxBytes);
+
+// The whole of a regular file of at most maxBytes. Anything else (missing, a folder, a
+// FIFO or device, a larger file, unreadable) throws platform::Error whose description
+// is the reason, and a FIFO without a writer never blocks the caller.
+QByteArray readRegularFile(const QString& path, qint64 maxBytes);
 
 // Replaces the file whole or not at all: write() fills a temporary file beside it,
 // which takes the file's place only when every write, flush, sync and close succeeded;
