@@ -1,6 +1,7 @@
 // Times parsing and drawing of the sample metafiles, at their natural size and fitted to
-// a 1280 x 1024 screen: the median and 90th percentile of 20 runs, in milliseconds.
-// Usage: bench_metafile [sample folder] [--png output folder]
+// a 1280 x 1024 screen: the median and 90th percentile of 20 runs, in milliseconds of
+// elapsed time, or of processor time with --cpu (steadier on a busy machine).
+// Usage: bench_metafile [sample folder] [--png output folder] [--cpu]
 #include "pictures/metafile/metafile.h"
 #include "pictures/picture.h"
 
@@ -10,20 +11,28 @@
 #include <QGuiApplication>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace {
 constexpr int Rounds = 20;
 
+double nowMs(const QElapsedTimer& clock, bool processorTime)
+{
+    return processorTime ? 1000.0 * double(std::clock()) / CLOCKS_PER_SEC
+                         : double(clock.nsecsElapsed()) / 1e6;
+}
+
 // The median and 90th percentile of the times of single runs of step, in milliseconds.
-template <class Step> QString timed(Step&& step)
+template <class Step> QString timed(bool processorTime, Step&& step)
 {
     std::vector<double> times;
+    QElapsedTimer clock;
+    clock.start();
     for (int i = 0; i < Rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = nowMs(clock, processorTime);
         step();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(nowMs(clock, processorTime) - start);
     }
     std::sort(times.begin(), times.end());
     return QStringLiteral("%1/%2")
@@ -43,6 +52,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    const bool processorTime = args.removeAll(QStringLiteral("--cpu")) > 0;
     QString pngFolder;
     if (const qsizetype i = args.indexOf(QStringLiteral("--png")); i >= 0 && i + 1 < args.size()) {
         pngFolder = args[i + 1];
@@ -67,14 +77,15 @@ int main(int argc, char** argv)
             continue;
         const QByteArray bytes = file.readAll();
         platform::Picture picture;
-        const QString parse = timed([&] { picture = platform::loadMetafile(bytes); });
+        const QString parse =
+            timed(processorTime, [&] { picture = platform::loadMetafile(bytes); });
         const QSize natural = picture.naturalPixelSize();
         const QSize screen = fitted(natural, QSize(1280, 1024));
         QImage image;
-        const QString atNatural = timed([&] { image = picture.rendered(natural); });
+        const QString atNatural = timed(processorTime, [&] { image = picture.rendered(natural); });
         if (!pngFolder.isEmpty())
             image.save(QDir(pngFolder).filePath(QFileInfo(name).baseName() + ".png"));
-        const QString atScreen = timed([&] { image = picture.rendered(screen); });
+        const QString atScreen = timed(processorTime, [&] { image = picture.rendered(screen); });
         if (!pngFolder.isEmpty())
             image.save(QDir(pngFolder).filePath(QFileInfo(name).baseName() + "_screen.png"));
         out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
