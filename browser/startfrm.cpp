@@ -217,7 +217,7 @@ void startfrm::load()
     centreOnScreen();
     browserState().SelectedCell = 0;
 
-    const QString programFolder = platform::programFolder();
+    const QString programFolder = shell::programHome();
     platform::attempt([&] { Drive1->setDrive(programFolder); });
     platform::attempt([&] { Dir1->setPath(programFolder); });
     platform::attempt([&] { showMaximisedNow(); });
