@@ -1,5 +1,5 @@
+#include "pictures/picture.h"
 #include "platform/artwork.h"
-#include "platform/picture.h"
 #include "platform/twips.h"
 
 #include <QGuiApplication>
