@@ -3,6 +3,8 @@
 #include "file_names.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,23 @@ QString programFolder()
     const QByteArrayView path(exe, length);
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QStringLiteral("/") : decodeFileName(path.first(slash));
+}
+
+bool folderIsReadOnly(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && !info.isWritable();
+}
+
+QString userDataFolder(const QString& name)
+{
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = QDir::cleanPath(base + QLatin1Char('/') + name);
+    QDir().mkpath(folder);
+    return folder;
 }
 
 int windowsFolderQuery(char*, int)
