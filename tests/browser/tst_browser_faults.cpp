@@ -4,6 +4,7 @@
 #include "fetched.h"
 #include "form2.h"
 #include "form4.h"
+#include "identity.h"
 #include "platform/file_list.h"
 #include "platform/files.h"
 #include "platform/folder_list.h"
@@ -12,6 +13,8 @@
 #include "small_disk.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -122,6 +125,12 @@ private slots:
         TestFolder folder(disk.mounted() ? disk.path() : QString());
         ScriptedDialogs dialogs;
         const QString ini = folder.file(Ini);
+        // A read-only program folder sends the settings to the user's data folder: keep
+        // that inside the test.
+        QTemporaryDir dataHome;
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", oldDataHome); });
         if (obstacle == "read-only")
             disk.makeReadOnly();
         if (obstacle == "folder")
@@ -142,7 +151,7 @@ private slots:
         QCOMPARE(backgroundIndex(w.client()), 3);
         QCOMPARE(int(viewerSettings().LoopMode), 1);
         QCOMPARE(int(viewerSettings().HideFileName), 0);
-        QCOMPARE(w.Dir1->path(), folder.path());
+        QCOMPARE(w.Dir1->path(), shell::programHome());
         QVERIFY(!QFileInfo(ini).isFile());
         QVERIFY(dialogs.messages.isEmpty());
     }
