@@ -3,6 +3,7 @@
 #include "capture_settings.h"
 #include "identity.h"
 #include "platform/clipboard.h"
+#include "platform/clipboard_arrivals.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/image_box.h"
@@ -205,6 +206,8 @@ bool startfrm::load()
     // A picture taken before the program started is not captured.
     if (platform::clipboard().hasBitmap())
         platform::attempt([] { platform::clipboard().empty(); });
+    // From here on every content the clipboard receives is captured in turn.
+    arrivals_ = new platform::ClipboardArrivals(this);
     setWindowTitle(shell::appIdentity().Title);
     show();
     repaint();
@@ -312,6 +315,8 @@ void startfrm::onCheck1Click()
         if (platform::clipboard().hasText())
             platform::clipboard().empty();
     });
+    if (arrivals_)
+        arrivals_->discardTexts();
 }
 
 void startfrm::onPrinterSetup()

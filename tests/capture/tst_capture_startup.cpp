@@ -70,6 +70,8 @@ private slots:
         QTest::newRow("both, text") << QByteArray("0,0,1,0,1") << "0010+text";
         QTest::newRow("clipboard wins over all") << QByteArray("1,1,1,1,1") << "0001+text";
         QTest::newRow("not 1 means not chosen") << QByteArray("2,-1,0,0,7") << "0000";
+        QTest::newRow("an empty flag is 0, the file is kept")
+            << QByteArray("0,,1,0,1") << "0010+text";
     }
     void storedOptionsApply()
     {
@@ -204,18 +206,27 @@ private slots:
                                          "printerset=Printer Setup"}));
         QCOMPARE(w->mnuhelp->actions(), (QList<QAction*>{w->mnucontent, w->mnu1, w->mnuabout}));
         QVERIFY(w->mnu1->isSeparator());
-        // The utilities are inert for now: no dialog, nothing written.
+        // Each utility opens its dialog; cancelled, nothing is written.
         const QByteArray before = fx->folder.read("snaprill.INI");
+        fx->dialogs.answerNextMessage(platform::msgbox::Ok); // the bitmap naming rule
         for (QAction* a : w->mnuutil->actions())
-            if (a != w->printerset)
+            if (a != w->printerset) {
+                fx->dialogs.cancelNextFileDialog();
                 a->trigger();
+            }
+        QStringList titles;
+        for (const platform::FileDialogRequest& dialog : fx->dialogs.fileDialogs)
+            titles << dialog.title;
+        QCOMPARE(titles, (QStringList{"Save As", "Delete Single .txt File", "Save As",
+                                      "Delete All Bitmap Files in The Group",
+                                      "Delete Single Bitmap File"}));
         w->mnucontent->trigger();
         w->mnuabout->trigger();
         QCOMPARE(fx->folder.read("snaprill.INI"), before);
         fx->dialogs.answerNextPrinterSetup(false);
         w->printerset->trigger();
         QVERIFY(fx->dialogs.allAnswersUsed());
-        QVERIFY(fx->dialogs.messages.isEmpty());
+        QCOMPARE(fx->dialogs.messages.size(), 1);
     }
 
     void f1AndOtherKeysShowNothing()
