@@ -2,6 +2,7 @@
 
 #include "clipboard.h"
 #include "error.h"
+#include "x11_clipboard_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -27,18 +28,19 @@ QString offeredImageFormat(const QStringList& formats)
     return {};
 }
 
-ClipboardContent readClipboard(quint64 serial)
+// Through the toolkit; a text already read is kept.
+ClipboardContent readClipboard(ClipboardContent content)
 {
-    ClipboardContent content;
-    content.serial = serial;
     // Null after clear() on some platforms.
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return content;
     const QStringList formats = data->formats();
-    content.hasText = data->hasText();
-    if (content.hasText)
-        content.text = data->text();
+    if (!content.hasText) {
+        content.hasText = data->hasText();
+        if (content.hasText)
+            content.text = data->text();
+    }
     const QString format = offeredImageFormat(formats);
     if (!format.isEmpty()) {
         content.hasBitmap = true;
@@ -68,11 +70,31 @@ qint64 ClipboardContent::cost() const
 }
 
 ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
-    : QObject(parent), budget_(budgetBytes)
+    : QObject(parent), x11_(X11ClipboardText::connect()), budget_(budgetBytes)
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &ClipboardArrivals::noteChange);
-    keep(readClipboard(serial_));
+    keep(read());
+}
+
+ClipboardArrivals::~ClipboardArrivals() = default;
+
+ClipboardContent ClipboardArrivals::read()
+{
+    ClipboardContent content;
+    content.serial = serial_;
+    // Asked directly while its owner still holds the clipboard; our own clipboard is
+    // answered by this thread, which would be waiting for itself.
+    if (x11_ && !QGuiApplication::clipboard()->ownsClipboard()) {
+        if (const std::optional<X11ClipboardOffer> offer = x11_->read()) {
+            content.hasText = offer->text.has_value();
+            content.text = offer->text.value_or(QString());
+            // A picture's bytes are fetched through the toolkit.
+            if (!offer->offersImage)
+                return content;
+        }
+    }
+    return readClipboard(std::move(content));
 }
 
 void ClipboardArrivals::noteChange()
@@ -93,7 +115,7 @@ void ClipboardArrivals::readAnnounced()
     if (!readScheduled_)
         return;
     readScheduled_ = false;
-    keep(readClipboard(serial_));
+    keep(read());
 }
 
 void ClipboardArrivals::keep(ClipboardContent content)
@@ -114,7 +136,7 @@ std::optional<ClipboardContent> ClipboardArrivals::takeNext()
     if (waiting_.empty() && refused_ != 0) {
         // Still on the clipboard only when nothing was announced after it.
         if (refused_ == serial_)
-            keep(readClipboard(serial_));
+            keep(read());
         refused_ = 0;
     }
     if (waiting_.empty())

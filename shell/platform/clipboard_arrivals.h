@@ -7,9 +7,12 @@
 #include <QObject>
 #include <QString>
 #include <deque>
+#include <memory>
 #include <optional>
 
 namespace platform {
+
+class X11ClipboardText;
 
 // One content the clipboard held, as its owner offered it. Another program's picture
 // is kept as the bytes it sent and decoded only when taken.
@@ -42,6 +45,7 @@ public:
 
     // What the clipboard holds now is the first arrival.
     explicit ClipboardArrivals(QObject* parent = nullptr, qint64 budgetBytes = DefaultBudget);
+    ~ClipboardArrivals() override;
 
     std::optional<ClipboardContent> takeNext();
     // To be taken first again, for a step that has to wait for the next tick.
@@ -56,7 +60,9 @@ private:
     void noteChange();
     void readAnnounced();
     void keep(ClipboardContent content);
+    ClipboardContent read();
 
+    std::unique_ptr<X11ClipboardText> x11_;
     std::deque<ClipboardContent> waiting_;
     qint64 budget_;
     qint64 used_ = 0;

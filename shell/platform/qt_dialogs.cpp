@@ -113,9 +113,12 @@ QString QtDialogs::fileDialog(const FileDialogRequest& request)
     QFileDialog dialog(QApplication::activeWindow(), request.title);
     dialog.setAcceptMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
                                                                        : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AnyFile
-                                                                     : QFileDialog::ExistingFile);
+    // Either kind accepts any typed name, as the programs expect: a group of numbered
+    // files is chosen by its base name, which need not exist.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The captures are called screen1.BMP: "*.bmp" must list them.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     if (!request.filter.isEmpty())
         dialog.setNameFilter(qtFileFilter(request.filter));
     if (!request.fileName.isEmpty())
