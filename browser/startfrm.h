@@ -1,8 +1,8 @@
 #pragma once
 
+#include "pictures/recent_pictures.h"
 #include "platform/form.h"
 #include "platform/form_holder.h"
-#include "platform/recent_pictures.h"
 
 #include <QAction>
 #include <array>

@@ -105,7 +105,7 @@ bool startfrm::CapturePicture(const platform::ClipboardContent& content)
 {
     AdvanceBitmapCounter();
     platform::attempt([&] {
-        setPicture(content.picture());
+        setPicture(platform::Picture::fromImage(content.decodedImage()));
         form2().Picture1->setPicture(picture_);
     });
     // With "Both Print + Save" the print step still needs the picture.
@@ -168,7 +168,7 @@ void startfrm::PrintClipboardPicture(const platform::ClipboardContent& content)
         return;
     Timer1->setEnabled(false);
     platform::attempt([&] { form2().Timer1->setEnabled(true); });
-    platform::attempt([&] { setPicture(content.picture()); });
+    platform::attempt([&] { setPicture(platform::Picture::fromImage(content.decodedImage())); });
     emptyClipboardIfHolding(content);
     platform::attempt([&] {
         form2().Picture1->setPicture(picture_);

@@ -53,14 +53,14 @@ ClipboardContent readClipboard(ClipboardContent content)
 }
 } // namespace
 
-Picture ClipboardContent::picture() const
+QImage ClipboardContent::decodedImage() const
 {
     QImage decoded = image;
     if (decoded.isNull() && !encoded.isEmpty())
         decoded.loadFromData(encoded);
     if (decoded.isNull())
         throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));
-    return Picture::fromImage(std::move(decoded));
+    return decoded;
 }
 
 qint64 ClipboardContent::cost() const

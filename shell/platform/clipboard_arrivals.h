@@ -1,7 +1,5 @@
 #pragma once
 
-#include "picture.h"
-
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -25,8 +23,9 @@ struct ClipboardContent {
     QByteArray encoded;     // another program's picture, in the format it offered
 
     bool isEmpty() const { return !hasText && !hasBitmap; }
-    // Throws platform::Error (invalid picture) when there is none that decodes.
-    Picture picture() const;
+    // The picture, decoded; throws platform::Error (invalid picture) when there is none
+    // that decodes.
+    QImage decodedImage() const;
     qint64 cost() const; // the memory it holds while it waits
 };
 

@@ -34,7 +34,7 @@ void arrive(const QString& text)
 
 QColor colourOf(const ClipboardContent& content)
 {
-    return content.picture().image().pixelColor(0, 0);
+    return content.decodedImage().pixelColor(0, 0);
 }
 } // namespace
 
@@ -160,7 +160,7 @@ private slots:
         if (FETCHED(bool, decodes))
             QCOMPARE(colourOf(*content), QColor(Qt::green));
         else
-            QVERIFY_THROWS_EXCEPTION(Error, content->picture());
+            QVERIFY_THROWS_EXCEPTION(Error, content->decodedImage());
     }
 };
 
