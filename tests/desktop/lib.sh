@@ -37,6 +37,21 @@ private_runtime_folder() {
     export XDG_RUNTIME_DIR
 }
 
+# One snaprill run: sets dir (a fresh program folder with a copy of the executable),
+# work (a scratch folder) and a private runtime folder; at exit the process in $pid is
+# ended and all three are removed.
+snaprill_run() {
+    dir=$(program_folder "$1")
+    work=$(mktemp -d)
+    private_runtime_folder
+    pid=
+    trap 'snaprill_run_ends' EXIT
+}
+snaprill_run_ends() {
+    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+    rm -rf "$dir" "$work" "$XDG_RUNTIME_DIR"
+}
+
 # The id of the first visible window whose title matches.
 window_named() {
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1

@@ -7,15 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-dir=$(program_folder "$1")
-work=$(mktemp -d)
-private_runtime_folder
-pid=
-cleanup() {
-    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
-    rm -rf "$dir" "$work" "$XDG_RUNTIME_DIR"
-}
-trap cleanup EXIT
+snaprill_run "$1"
 
 PICTURES=99
 TEXTS=300

@@ -6,17 +6,9 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-dir=$(program_folder "$1")
+snaprill_run "$1"
 mkdir "$dir/cap"
-work=$(mktemp -d)
 shots=$(mktemp -d)
-private_runtime_folder
-pid=
-cleanup() {
-    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
-    rm -rf "$dir" "$work" "$XDG_RUNTIME_DIR"
-}
-trap cleanup EXIT
 
 title="SNAPRILL W95 and NT"
 # Opens the Utilities menu with a click and chooses its item number N (1 = first).
