@@ -1,5 +1,6 @@
 #include "startfrm.h"
 
+#include "about_box.h"
 #include "capture_settings.h"
 #include "identity.h"
 #include "platform/clipboard.h"
@@ -296,14 +297,20 @@ void startfrm::previewKeyPress(QKeyEvent* event)
         HelpContents();
 }
 
-// The help window and the about box are not part of the program yet: both commands do
-// nothing for now.
-void startfrm::HelpContents() {}
-void startfrm::ShowAboutBox() {}
+void startfrm::HelpContents()
+{
+    shell::HelpContents();
+}
+
+void startfrm::ShowAboutBox()
+{
+    shell::ShowAboutBox();
+}
 
 // Closes an about box opened during the first seconds, then never ticks again.
 void startfrm::onAboutTimer()
 {
+    shell::CloseAboutBox();
     update();
     Timer2->setEnabled(false);
 }

@@ -8,11 +8,16 @@
 #include "platform/twips.h"
 #include "viewers.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -256,6 +261,33 @@ private slots:
         QVERIFY(!w->form2().Timer1->isEnabled());
         QVERIFY(!w->form2().isVisible());
         QVERIFY(fx->dialogs.messages.isEmpty());
+    }
+
+    // The printer chosen in Printer Setup is the one the print step uses, whatever it is:
+    // here the dialog's own output to a PDF file.
+    void printerSetupChoiceIsUsed()
+    {
+        const QString pdf = fx->folder.file("chosen printer.pdf");
+        platform::setPrinterTargetForTesting(std::nullopt);
+        platform::setDialogsForTesting(nullptr);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            QVERIFY(printers && fileName);
+            printers->setCurrentIndex(printers->findText(QStringLiteral("PDF"), Qt::MatchContains));
+            fileName->setText(pdf);
+            dialog->accept();
+        });
+        w->printerset->trigger();
+        platform::setDialogsForTesting(&fx->dialogs);
+        w->Option1->setChecked(true);
+        putImageOnClipboard(solidImage(6, 6, Qt::red));
+        w->CaptureTick();
+        QVERIFY(QFile::exists(pdf));
+        QVERIFY(QFile(pdf).size() > 0);
+        QVERIFY(!clipboardHoldsAnything());
     }
 
     // A picture larger than the screen gets negative offsets and is cut on all sides.
