@@ -3,6 +3,7 @@
 #include "about_box.h"
 #include "capture_settings.h"
 #include "identity.h"
+#include "platform/artwork.h"
 #include "platform/clipboard.h"
 #include "platform/clipboard_arrivals.h"
 #include "platform/dialogs.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 
 namespace snaprill {
 
@@ -127,9 +127,9 @@ void startfrm::composeOptions()
                      {240, 1500, 1935, 315});
     Image1 = placed(new platform::ImageBox(Options), "Image1", {3360, 900, 480, 480});
     Image1->setStretch(true);
-    const QIcon hint = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
-    Image1->setPicture(platform::Picture::fromImage(hint.pixmap(32, 32).toImage()));
-    Image1->setCursor(Qt::WhatsThisCursor);
+    Image1->setPicture(
+        platform::Picture::fromImage(platform::artworkImage(QStringLiteral("hint"))));
+    Image1->setCursor(platform::artworkCursor(QStringLiteral("hint_pointer")));
 }
 
 void startfrm::composeBoxes()
