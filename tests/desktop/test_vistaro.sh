@@ -23,22 +23,6 @@ screen_shows() {
 
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 
-# pixel FILE X Y: the colour at a point of a screenshot, as "r,g,b".
-pixel() {
-    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
-
-# A point of the maximised window's client area given in design twips (9600 x 6630
-# inner size); CLIENT_TOP is the first screen row below the menu bar.
-point() {
-    echo "$((1280 * $1 / 9600)) $((CLIENT_TOP + (1024 - CLIENT_TOP) * $2 / 6630))"
-}
-
-# client_top SCREENSHOT COLOUR: the first row, down the left edge, in the background colour.
-client_top() {
-    convert "$1" -crop "1x120+4+0" txt:- | awk -F'[,:]' -v c="$2" '$0 ~ c && !found {print $2; found = 1}'
-}
-
 crlf() { printf '%s\r\n' "$1"; }
 
 # --- First start: the default record; the close box writes nothing.
