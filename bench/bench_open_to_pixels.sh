@@ -10,7 +10,6 @@ source "$(dirname "$0")/../tests/desktop/lib.sh"
 exe=$1
 watch=$2
 clicks=${3:-12}
-title="VISTARO W95&NT"
 blue=0000ff
 red=ff0000
 
@@ -46,16 +45,8 @@ with open(sys.argv[1], "wb") as f:
     f.write(row * h)
 PY
 cat "$photo" >/dev/null
-printf '1 , 12,1,"%s",0\r\n' "$dir/photos" >"$dir/vistaro.INI"
 
-(cd "$dir" && exec ./vistaro) &
-pid=$!
-wait_for 10 has_window "$title" || fail "no main window"
-win=$(window_named "$title")
-shows 1270 1010 "$red" || fail "no maximised window in palette colour 12"
-sleep 0.5
-screenshot "$shots/start.png"
-CLIENT_TOP=$(client_top "$shots/start.png" "#FF0000")
+start_on_folder "$dir" "$dir/photos"
 read -r fx fy < <(point 600 2400)
 read -r cx cy < <(point 2947 697)
 

@@ -7,11 +7,11 @@
 #include "platform/folder_list.h"
 #include "platform/image_box.h"
 #include "platform/palette.h"
-#include "platform/printer.h"
 #include "platform/timer.h"
 #include "platform/twips.h"
 #include "startfrm.h"
 #include "viewer_settings.h"
+#include "window_printing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -184,11 +184,7 @@ void Form2::CloseFullScreen(bool ignoreCase)
 void Form2::printView()
 {
     Timer1->setEnabled(false);
-    try {
-        platform::printWindowImage(this);
-    } catch (const platform::Error&) {
-        platform::messageBox(PrintFailedMessage);
-    }
+    shell::PrintWindowOrSay(this, PrintFailedMessage);
 }
 
 void Form2::previewKeyPress(QKeyEvent* event)

@@ -1,5 +1,6 @@
 #include "startfrm.h"
 
+#include "about_box.h"
 #include "form2.h"
 #include "form4.h"
 #include "identity.h"
@@ -12,6 +13,7 @@
 #include "platform/system.h"
 #include "platform/twips.h"
 #include "viewer_settings.h"
+#include "window_printing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -284,6 +286,10 @@ void startfrm::connectHandlers()
     connect(loopits, &QAction::triggered, this, &startfrm::LoopCommand);
     connect(reset, &QAction::triggered, this, &startfrm::onReset);
     connect(clear, &QAction::triggered, this, &startfrm::ClearPage);
+    connect(printscreen, &QAction::triggered, this,
+            [this] { shell::PrintWindowOrSay(this, PrintFailedMessage); });
+    connect(contents, &QAction::triggered, this, &startfrm::showHelpContents);
+    connect(about, &QAction::triggered, this, [] { shell::ShowAboutBox(); });
     connect(exit, &QAction::triggered, this, &startfrm::onExit);
 }
 

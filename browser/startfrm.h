@@ -121,6 +121,7 @@ public:
 
     static const QString HotKeysText;
     static const QString NoImageFileMessage;
+    static const QString PrintFailedMessage;
 
     static constexpr float DesignInnerWidth = 9600;
     static constexpr float DesignInnerHeight = 6630;

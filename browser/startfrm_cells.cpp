@@ -1,6 +1,7 @@
 // Cell selection, the cell commands, the Loop command and the main window's keys.
 #include "startfrm.h"
 
+#include "about_box.h"
 #include "form2.h"
 #include "identity.h"
 #include "platform/dialogs.h"
@@ -45,6 +46,9 @@ const QString startfrm::HotKeysText = QStringLiteral("        ~~* Hot Key Functi
 
 const QString startfrm::NoImageFileMessage =
     QStringLiteral("No image file in the current directory!");
+
+const QString startfrm::PrintFailedMessage =
+    QStringLiteral("The form can't be printed.  Please check your printer setting up properly.");
 
 void startfrm::setPathLabel(const QString& path)
 {
@@ -155,7 +159,10 @@ void startfrm::StartPaging(int wrap)
     attempt([&] { form2().CentreOnScreen(); });
 }
 
-void startfrm::showHelpContents() {}
+void startfrm::showHelpContents()
+{
+    shell::HelpContents();
+}
 void startfrm::renameCurrentFile(const QString&) {}
 void startfrm::deleteCurrentFile() {}
 
