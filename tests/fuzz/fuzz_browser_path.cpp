@@ -27,8 +27,10 @@ Browser* browser = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QApplication app(*argc, *argv);
-    browser = new Browser; // lives as long as the process: libFuzzer never returns
+    // Neither is ever destroyed: windows must not outlive the application object at exit.
+    static QApplication* app = new QApplication(*argc, *argv);
+    Q_UNUSED(app);
+    browser = new Browser;
     const QString shown = browser->folder.makeFolder(QStringLiteral("shown"));
     browser->picture = shown + QStringLiteral("/picture.bmp");
     browser->folder.write(QStringLiteral("shown/picture.bmp"), QByteArray("BM"));
