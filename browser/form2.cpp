@@ -1,6 +1,7 @@
 #include "form2.h"
 
 #include "identity.h"
+#include "platform/artwork.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/file_list.h"
@@ -42,7 +43,7 @@ Form2::Form2(startfrm& browser) : browser_(browser)
     QFont bold(QStringLiteral("Sans Serif"), 12, QFont::Bold);
     bold.setStyleHint(QFont::SansSerif);
     Label3->setFont(bold);
-    Label3->setCursor(Qt::PointingHandCursor);
+    Label3->setCursor(platform::artworkCursor(QStringLiteral("print_pointer")));
     Label3->move(0, 0);
     Label3->installEventFilter(this);
     setLabelColor(platform::PaletteWhite);
