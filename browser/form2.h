@@ -41,9 +41,10 @@ public:
 
     bool endReached() const { return EndReached != 0; }
 
-    platform::ImageBox* Image1;
-    QLabel* Label3;
-    platform::Timer* Timer1;
+    // Null until built: the event filter sees the children's events while they are made.
+    platform::ImageBox* Image1 = nullptr;
+    QLabel* Label3 = nullptr;
+    platform::Timer* Timer1 = nullptr;
 
     static const QString PrintFailedMessage;
 

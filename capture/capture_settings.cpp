@@ -58,7 +58,7 @@ void parseCaptureSettings(const QByteArray& bytes, CaptureSettings& settings)
     settings.TextFilePath = reader.line();
     for (int16_t* flag : {&settings.PrintFlag, &settings.SaveFlag, &settings.BothFlag,
                           &settings.ClipboardFlag, &settings.TextCaptureFlag})
-        *flag = reader.integer();
+        *flag = reader.integerOrZero();
 }
 
 void ReadCaptureSettings()

@@ -3,6 +3,7 @@
 #include "capture_settings.h"
 #include "identity.h"
 #include "platform/clipboard.h"
+#include "platform/clipboard_arrivals.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -44,20 +45,43 @@ qint64 lengthOrZero(const QString& path)
 
 void startfrm::CaptureTick()
 {
-    if (tickRunning_)
+    if (tickRunning_ || !arrivals_)
         return;
     TickGuard guard(tickRunning_);
-    if (!CaptureText())
-        return;
+    while (std::optional<platform::ClipboardContent> content = arrivals_->takeNext())
+        if (!captureContent(*content))
+            return;
+}
+
+bool startfrm::captureContent(const platform::ClipboardContent& content)
+{
+    if (!CaptureText(content)) {
+        // A picture that came with the failed text is handled by the next tick.
+        if (content.hasBitmap) {
+            platform::ClipboardContent picture = content;
+            picture.hasText = false;
+            picture.text.clear();
+            arrivals_->putBack(std::move(picture));
+        }
+        return false;
+    }
     // Each option is read at its own moment: the question of the save step lets the
     // user change them in between.
-    if ((Option2->isChecked() || Option3->isChecked()) && platform::clipboard().hasBitmap() &&
+    if ((Option2->isChecked() || Option3->isChecked()) && content.hasBitmap &&
         !Option4->isChecked()) {
-        if (!CapturePicture())
-            return;
+        if (!CapturePicture(content))
+            return false;
     }
     if (Option1->isChecked() || Option3->isChecked())
-        PrintClipboardPicture();
+        PrintClipboardPicture(content);
+    return true;
+}
+
+// A newer content that arrived meanwhile stays on the clipboard.
+void startfrm::emptyClipboardIfHolding(const platform::ClipboardContent& content)
+{
+    if (arrivals_->isNewest(content))
+        platform::attempt([] { platform::clipboard().empty(); });
 }
 
 QString startfrm::BitmapFileName() const
@@ -77,43 +101,53 @@ void startfrm::AdvanceBitmapCounter()
     counter = value + 1 == 100 ? QStringLiteral("1") : QString::number(value + 1);
 }
 
-bool startfrm::CapturePicture()
+bool startfrm::CapturePicture(const platform::ClipboardContent& content)
 {
     AdvanceBitmapCounter();
     platform::attempt([&] {
-        setPicture(platform::clipboard().picture());
+        setPicture(platform::Picture::fromImage(content.decodedImage()));
         form2().Picture1->setPicture(picture_);
     });
     // With "Both Print + Save" the print step still needs the picture.
     if (Option2->isChecked())
-        platform::attempt([] { platform::clipboard().empty(); });
-    try {
-        while (lengthOrZero(BitmapFileName()) > 1) {
-            const int state = windowStateCode();
-            setWindowStateCode(platform::windowstate::Normal);
-            const int answer = platform::messageBox(texts::OverwriteQuestion.arg(BitmapFileName()),
-                                                    platform::msgbox::YesNoCancel | QuestionStyle,
-                                                    shell::appIdentity().Title);
-            setWindowStateCode(state);
-            if (answer == platform::msgbox::Yes)
-                break;
-            if (answer == platform::msgbox::Cancel)
-                platform::endProgram();
-            AdvanceBitmapCounter();
+        emptyClipboardIfHolding(content);
+    for (;;) {
+        try {
+            saveNumberedPicture();
+            return true;
+        } catch (const platform::Error&) {
         }
-        platform::savePictureAsBmp(picture_, BitmapFileName());
-        Text5->setPlainText(BitmapFileName());
-    } catch (const platform::Error&) {
-        ReportBitmapFailure();
-        return false;
+        // The picture is not lost: it goes to the next number of the base chosen now.
+        if (!ReportBitmapFailure())
+            return false;
+        AdvanceBitmapCounter();
     }
-    return true;
 }
 
-void startfrm::ReportBitmapFailure()
+// Asks before replacing a file of more than one byte; No moves on to the next number.
+void startfrm::saveNumberedPicture()
+{
+    while (lengthOrZero(BitmapFileName()) > 1) {
+        const int state = windowStateCode();
+        setWindowStateCode(platform::windowstate::Normal);
+        const int answer = platform::messageBox(texts::OverwriteQuestion.arg(BitmapFileName()),
+                                                platform::msgbox::YesNoCancel | QuestionStyle,
+                                                shell::appIdentity().Title);
+        setWindowStateCode(state);
+        if (answer == platform::msgbox::Yes)
+            break;
+        if (answer == platform::msgbox::Cancel)
+            platform::endProgram();
+        AdvanceBitmapCounter();
+    }
+    platform::savePictureAsBmp(picture_, BitmapFileName());
+    Text5->setPlainText(BitmapFileName());
+}
+
+bool startfrm::ReportBitmapFailure()
 {
     askToRetry(texts::BitmapFailure);
-    ChangeBitmapBase();
+    return ChangeBitmapBase();
 }
 
 // The window comes up for the question and stays normal; No ends the program.
@@ -128,14 +162,14 @@ void startfrm::askToRetry(const QString& question)
 
 // Every step that fails is skipped, so both timers are always restored; nothing is
 // reported.
-void startfrm::PrintClipboardPicture()
+void startfrm::PrintClipboardPicture(const platform::ClipboardContent& content)
 {
-    if (!platform::clipboard().hasBitmap())
+    if (!content.hasBitmap)
         return;
     Timer1->setEnabled(false);
     platform::attempt([&] { form2().Timer1->setEnabled(true); });
-    platform::attempt([&] { setPicture(platform::clipboard().picture()); });
-    platform::attempt([] { platform::clipboard().empty(); });
+    platform::attempt([&] { setPicture(platform::Picture::fromImage(content.decodedImage())); });
+    emptyClipboardIfHolding(content);
     platform::attempt([&] {
         form2().Picture1->setPicture(picture_);
         form2().showCovering();

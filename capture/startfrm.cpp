@@ -1,9 +1,11 @@
 #include "startfrm.h"
 
+#include "about_box.h"
 #include "capture_settings.h"
 #include "identity.h"
 #include "platform/artwork.h"
 #include "platform/clipboard.h"
+#include "platform/clipboard_arrivals.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/image_box.h"
@@ -205,6 +207,8 @@ bool startfrm::load()
     // A picture taken before the program started is not captured.
     if (platform::clipboard().hasBitmap())
         platform::attempt([] { platform::clipboard().empty(); });
+    // From here on every content the clipboard receives is captured in turn.
+    arrivals_ = new platform::ClipboardArrivals(this);
     setWindowTitle(shell::appIdentity().Title);
     show();
     repaint();
@@ -293,14 +297,20 @@ void startfrm::previewKeyPress(QKeyEvent* event)
         HelpContents();
 }
 
-// The help window and the about box are not part of the program yet: both commands do
-// nothing for now.
-void startfrm::HelpContents() {}
-void startfrm::ShowAboutBox() {}
+void startfrm::HelpContents()
+{
+    shell::HelpContents();
+}
+
+void startfrm::ShowAboutBox()
+{
+    shell::ShowAboutBox();
+}
 
 // Closes an about box opened during the first seconds, then never ticks again.
 void startfrm::onAboutTimer()
 {
+    shell::CloseAboutBox();
     update();
     Timer2->setEnabled(false);
 }
@@ -312,6 +322,8 @@ void startfrm::onCheck1Click()
         if (platform::clipboard().hasText())
             platform::clipboard().empty();
     });
+    if (arrivals_)
+        arrivals_->discardTexts();
 }
 
 void startfrm::onPrinterSetup()

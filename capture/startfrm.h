@@ -17,6 +17,8 @@ class QPushButton;
 class QRadioButton;
 
 namespace platform {
+class ClipboardArrivals;
+struct ClipboardContent;
 class ImageBox;
 class Timer;
 } // namespace platform
@@ -44,20 +46,22 @@ public:
     void ShowCaptureHints();
     void UnloadAllWindows();
 
-    // The capture engine, on Timer1.
+    // The capture engine, on Timer1: each content the clipboard received since the last
+    // tick goes through the steps in turn. The steps return false when the tick ends.
     void CaptureTick();
-    bool CapturePicture(); // false: the tick ends here
+    bool CapturePicture(const platform::ClipboardContent& content);
     void AdvanceBitmapCounter();
-    void PrintClipboardPicture();
-    void ReportBitmapFailure();
-    bool CaptureText(); // false: the tick ends here
-    void ReportTextFailure();
+    void PrintClipboardPicture(const platform::ClipboardContent& content);
+    bool ReportBitmapFailure(); // true: a new base was chosen, try again with it
+    bool CaptureText(const platform::ClipboardContent& content);
+    bool ReportTextFailure(); // true: a new file was chosen, try again with it
     QString BitmapFileName() const;
+    platform::ClipboardArrivals* arrivals() const { return arrivals_; }
 
-    // Utilities
-    void ChangeTextFile();
+    // Utilities. The Change commands return false when the dialog was cancelled.
+    bool ChangeTextFile();
     void DeleteTextFile();
-    void ChangeBitmapBase();
+    bool ChangeBitmapBase();
     void DeleteBitmapGroup();
     void DeleteBitmapFile();
 
@@ -136,11 +140,17 @@ private:
     void connectHandlers();
     void readSettingsUntilUsable();
     void askToRetry(const QString& question);
+    void chooseBitmapBase();
+    bool captureContent(const platform::ClipboardContent& content);
+    void appendCapturedText(const QString& text);
+    void saveNumberedPicture();
+    void emptyClipboardIfHolding(const platform::ClipboardContent& content);
 
     platform::Picture picture_;
     platform::ImageBox* background_;
     platform::FormHolder<Form2> form2_;
     platform::FormHolder<Form4> form4_;
+    platform::ClipboardArrivals* arrivals_ = nullptr;
     bool tickRunning_ = false;
     bool closing_ = false;
 };
@@ -161,6 +171,19 @@ inline const QString BitmapFailure =
 inline const QString TextFailure =
     QStringLiteral("Cannot find the path for .txt file or cannot open the text file!  Do you want "
                    "to retry?");
+inline const QString BitmapRule =
+    QStringLiteral("Bitmap file name should have 6 characters maximum, ending with an alpha "
+                   "character.  SNAPRILL W3.1, W95 and NT will automatically append  1 to 99 to "
+                   "the file name as files are saved.");
+inline const QString BitmapRuleBroken =
+    QStringLiteral("The bitmap file name is longer than 6 characters or ending with a number!!!");
+inline const QString DeleteQuestion = QStringLiteral("Are you sure you want to delete %1 file?");
+inline const QString DeleteGroupQuestion =
+    QStringLiteral("Are you sure you want to delete all the bitmap files from %1 to %2 ? ? ?");
 } // namespace texts
+
+// A chosen picture file's name without its three-letter extension and dot; any other
+// name is returned unchanged ("/cap/SHOT.bmp" gives "/cap/SHOT").
+QString StripPictureExtension(const QString& name);
 
 } // namespace snaprill

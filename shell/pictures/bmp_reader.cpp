@@ -1,7 +1,7 @@
 #include "bmp_reader.h"
 
 #include "bmp_format.h"
-#include "large_buffer.h"
+#include "large_image.h"
 #include "platform/error.h"
 
 #include <QtEndian>
@@ -184,8 +184,9 @@ std::optional<Layout> readLayout(const uchar* bytes, qint64 size)
 
 // Three little-endian words hold four BGR pixels; unpacking them word-wise is several
 // times faster than byte by byte.
-void row24(const Layout&, const uchar* src, QRgb* out, qint64 width)
+void row24(const Layout&, const uchar* src, uchar* row, qint64 width)
 {
+    auto* out = reinterpret_cast<QRgb*>(row);
     qint64 x = 0;
     for (; x + 4 <= width; x += 4, src += 12) {
         quint32 w[3];
@@ -202,20 +203,28 @@ void row24(const Layout&, const uchar* src, QRgb* out, qint64 width)
         out[x] = qRgb(src[2], src[1], src[0]);
 }
 
-void rowPalette(const Layout& l, const uchar* src, QRgb* out, qint64 width)
+// Indexed pictures stay indexed: at one and eight bits a pixel the picture's row is the
+// file's row.
+void rowIndexed(const Layout& l, const uchar* src, uchar* out, qint64 width)
 {
-    const int bits = l.bits;
-    const int perByte = 8 / bits;
-    const uint lowMask = (1u << bits) - 1;
-    for (qint64 x = 0; x < width; ++x) {
-        const int slot = int(x % perByte);
-        const uint index = (src[x / perByte] >> (8 - bits * (slot + 1))) & lowMask;
-        out[x] = l.palette[index];
-    }
+    std::memcpy(out, src, std::size_t((width * l.bits + 7) / 8));
 }
 
-void rowFields(const Layout& l, const uchar* src, QRgb* out, qint64 width)
+// Four bits a pixel widen to one byte a pixel.
+void row4(const Layout&, const uchar* src, uchar* out, qint64 width)
 {
+    qint64 x = 0;
+    for (; x + 2 <= width; x += 2, ++src) {
+        out[x] = *src >> 4;
+        out[x + 1] = *src & 0x0f;
+    }
+    if (x < width)
+        out[x] = *src >> 4;
+}
+
+void rowFields(const Layout& l, const uchar* src, uchar* row, qint64 width)
+{
+    auto* out = reinterpret_cast<QRgb*>(row);
     const bool wide = l.bits == 32;
     const bool opaque = !l.alpha.mask;
     for (qint64 x = 0; x < width; ++x) {
@@ -224,24 +233,36 @@ void rowFields(const Layout& l, const uchar* src, QRgb* out, qint64 width)
     }
 }
 
-void row32(const Layout& l, const uchar* src, QRgb* out, qint64 width)
+void row32(const Layout& l, const uchar* src, uchar* row, qint64 width)
 {
+    auto* out = reinterpret_cast<QRgb*>(row);
     const quint32 fill = l.alpha.mask ? 0 : 0xff000000;
     for (qint64 x = 0; x < width; ++x)
         out[x] = fill | u32(src + 4 * x);
 }
 
-using RowConverter = void (*)(const Layout&, const uchar*, QRgb*, qint64);
+using RowConverter = void (*)(const Layout&, const uchar*, uchar*, qint64);
 
 RowConverter converterFor(const Layout& l)
 {
+    if (l.bits == 4)
+        return row4;
     if (l.bits <= 8)
-        return rowPalette;
+        return rowIndexed;
     if (l.bits == 24)
         return row24;
     const bool plainMasks = l.red.mask == 0xff0000 && l.green.mask == 0xff00 &&
                             l.blue.mask == 0xff && (!l.alpha.mask || l.alpha.mask == 0xff000000);
     return l.bits == 32 && plainMasks ? row32 : rowFields;
+}
+
+QImage::Format formatFor(const Layout& l)
+{
+    if (l.bits == 1)
+        return QImage::Format_Mono;
+    if (l.bits <= 8)
+        return QImage::Format_Indexed8;
+    return l.alpha.mask ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
 } // namespace
 
@@ -252,17 +273,17 @@ std::optional<QImage> decodePlainBmp(QByteArrayView bytes)
     if (!layout)
         return std::nullopt;
     const Layout& l = *layout;
-    QImage image = newLargeImage(int(l.width), int(l.height),
-                                 l.alpha.mask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image = newLargeImage(int(l.width), int(l.height), formatFor(l));
     if (image.isNull())
         damaged();
+    if (l.bits <= 8)
+        image.setColorTable(QList<QRgb>(l.palette.begin(), l.palette.begin() + (1 << l.bits)));
     const RowConverter convert = converterFor(l);
     uchar* pixels = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (qint64 y = 0; y < l.height; ++y) {
         const qint64 fileRow = l.topDown ? y : l.height - 1 - y;
-        convert(l, data + l.dataStart + fileRow * l.rowBytes,
-                reinterpret_cast<QRgb*>(pixels + y * stride), l.width);
+        convert(l, data + l.dataStart + fileRow * l.rowBytes, pixels + y * stride, l.width);
     }
     return image;
 }

@@ -14,7 +14,8 @@ inline constexpr qint64 MaxPicturePixels = qint64(1) << 28;
 
 // Decodes an uncompressed Windows or OS/2 bitmap (core, info, V4 and V5 headers; 1, 4, 8,
 // 16, 24 and 32 bits; BI_RGB and BI_BITFIELDS; either row order) straight from the file's
-// bytes into a 32-bit image: RGB32, or ARGB32 when the header names an alpha mask.
+// bytes: a one-bit bitmap into a one-bit image, four and eight bits into an indexed image,
+// the others into RGB32, or ARGB32 when the header names an alpha mask.
 // Returns nothing for bytes that this decoder leaves to Qt (not a bitmap, or a compressed
 // one whose size is within MaxPicturePixels). Throws Error(InvalidPicture) for a bitmap
 // whose headers cannot be right: an unknown bit count, no pixels, too many pixels, a colour

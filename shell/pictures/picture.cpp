@@ -2,10 +2,10 @@
 
 #include "bmp_reader.h"
 #include "bmp_writer.h"
-#include "large_buffer.h"
 #include "metafile/metafile.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/twips.h"
 #include "raster_decoder.h"
 
@@ -79,6 +79,21 @@ QImage Picture::image() const
     return rendered(naturalPixelSize());
 }
 
+namespace {
+// A smooth scale reads every pixel of the picture, and converts an indexed one whole
+// first, so a thumbnail of a large photo would cost as much as the photo. Sampled down
+// to twice the target first, the cost follows what is drawn.
+QImage scaledSmoothly(const QImage& image, QSize size)
+{
+    const QSize sampled(std::min(image.width(), 2 * size.width()),
+                        std::min(image.height(), 2 * size.height()));
+    if (sampled == image.size())
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(sampled, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+} // namespace
+
 QImage Picture::rendered(QSize size) const
 {
     if (!data_ || size.isEmpty())
@@ -86,7 +101,7 @@ QImage Picture::rendered(QSize size) const
     if (!data_->drawing) {
         if (size == data_->image.size())
             return data_->image;
-        return data_->image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return scaledSmoothly(data_->image, size);
     }
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::white);
@@ -115,27 +130,14 @@ namespace {
 
 // The largest file worth reading: a bitmap of MaxPicturePixels at 32 bits and its headers.
 constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + (qint64(1) << 20);
-
-// The whole file in one read, into memory that faults in quickly.
-LargeBuffer readPictureFile(const QString& path)
-{
-    ReadableFile file(path);
-    const qint64 size = file.size();
-    if (size > MaxPictureFileBytes)
-        invalidPicture();
-    LargeBuffer buffer{std::size_t(size)};
-    if (!buffer.data())
-        invalidPicture();
-    if (file.read(buffer.data(), size) != size)
-        throw Error(errors::FileNotFound, QStringLiteral("File not found"));
-    return buffer;
-}
 } // namespace
 
 Picture loadPicture(const QString& path)
 {
-    const LargeBuffer bytes = readPictureFile(path);
-    return decodePicture(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    // Mapped, not read: the decoder reads the page cache directly, and a photo costs no
+    // second copy of its file in memory.
+    const MappedFile file(path, MaxPictureFileBytes);
+    return decodePicture(QByteArray::fromRawData(file.bytes().data(), file.bytes().size()));
 }
 
 Picture decodePicture(const QByteArray& bytes)

@@ -2,6 +2,7 @@
 
 #include "bmp_reader.h"
 #include "platform/error.h"
+#include "size_bounds.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -58,6 +59,8 @@ QImage decodeRasterPicture(QByteArrayView bytes)
         reader.jumpToImage(icon);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > MaxPicturePixels)
+        invalidPicture();
+    if (!declaredSizeFits(bytes, size))
         invalidPicture();
     QImage image = reader.read();
     if (image.isNull())

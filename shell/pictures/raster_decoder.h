@@ -8,7 +8,7 @@ namespace platform {
 // Decodes a raster picture from a file's bytes: plain bitmaps through our own decoder,
 // icons, compressed bitmaps and the other formats through Qt's readers with their
 // allocation limit raised to MaxPicturePixels. Throws Error(InvalidPicture) when the
-// bytes are not a picture.
+// bytes are not a picture, or declare a size that bytes of their length cannot hold.
 QImage decodeRasterPicture(QByteArrayView bytes);
 
 // Which image of an icon file is shown: the first one 32 pixels wide, the system's

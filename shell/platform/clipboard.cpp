@@ -1,10 +1,7 @@
 #include "clipboard.h"
 
-#include "error.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
 
 namespace platform {
@@ -14,11 +11,6 @@ bool isImageFormat(const QString& format)
 {
     return format.startsWith(QLatin1String("image/")) ||
            format == QLatin1String("application/x-qt-image");
-}
-
-[[noreturn]] void noPicture()
-{
-    throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));
 }
 } // namespace
 
@@ -73,33 +65,21 @@ bool Clipboard::hasBitmap()
     return hasBitmap_;
 }
 
-Picture Clipboard::picture()
+template <class Change> void Clipboard::changeItself(Change&& change)
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        noPicture();
-    QImage image = qvariant_cast<QImage>(data->imageData());
-    if (image.isNull()) {
-        // A format Qt does not map to its own image type may still decode.
-        for (const QString& format : data->formats()) {
-            if (format.startsWith(QLatin1String("image/")) &&
-                image.loadFromData(data->data(format)))
-                break;
-        }
-    }
-    if (image.isNull())
-        noPicture();
-    return Picture::fromImage(std::move(image));
+    changingItself_ = true;
+    change();
+    changingItself_ = false;
 }
 
 void Clipboard::setText(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text);
+    changeItself([&] { QGuiApplication::clipboard()->setText(text); });
 }
 
 void Clipboard::empty()
 {
-    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    changeItself([] { QGuiApplication::clipboard()->setMimeData(new QMimeData); });
 }
 
 } // namespace platform

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "pictures/picture.h"
-
 #include <QObject>
 #include <QString>
 
@@ -18,19 +16,22 @@ public:
     bool hasText();
     QString text(); // empty when the clipboard holds no text
     bool hasBitmap();
-    // The clipboard's picture; throws platform::Error (invalid picture) when it holds
-    // none that can be decoded.
-    Picture picture();
     void setText(const QString& text);
     // Takes the clipboard with nothing on it, so that no format is offered any more.
     void empty();
+    // True while one of the two changes above is being made: the clipboard announces
+    // them like any other.
+    bool changingItself() const { return changingItself_; }
 
 private:
     friend Clipboard& clipboard();
     Clipboard();
     void refresh();
 
+    template <class Change> void changeItself(Change&& change);
+
     bool stale_ = true;
+    bool changingItself_ = false;
     bool hasText_ = false;
     bool hasBitmap_ = false;
     QString text_;

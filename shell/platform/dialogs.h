@@ -44,6 +44,11 @@ public:
 Dialogs& dialogs();
 void setDialogsForTesting(Dialogs* replacement); // nullptr = the real dialogs
 
+// Shows a file dialog through the service. A preset no file here can be called (a NUL
+// character, a name or path longer than the file system allows) is refused first, as
+// the dialog refuses an invalid name: platform::Error 20477.
+QString fileDialog(const FileDialogRequest& request);
+
 inline int messageBox(const QString& text, int style = msgbox::OkOnly, const QString& title = {})
 {
     return dialogs().messageBox(text, style, title);

@@ -51,22 +51,38 @@ QByteArray FieldReader::plainToken()
     return token;
 }
 
-double FieldReader::number()
+double FieldReader::toNumber(const QByteArray& token)
 {
     bool ok = false;
-    const double value = plainToken().toDouble(&ok);
+    const double value = token.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         throw Error(errors::TypeMismatch, QStringLiteral("Type mismatch"));
     return value;
 }
 
-int16_t FieldReader::integer()
+int16_t FieldReader::toInteger(double value)
 {
-    const double rounded = std::nearbyint(number());
+    const double rounded = std::nearbyint(value);
     if (rounded < std::numeric_limits<int16_t>::min() ||
         rounded > std::numeric_limits<int16_t>::max())
         throw Error(errors::Overflow, QStringLiteral("Overflow"));
     return int16_t(rounded);
+}
+
+double FieldReader::number()
+{
+    return toNumber(plainToken());
+}
+
+int16_t FieldReader::integer()
+{
+    return toInteger(number());
+}
+
+int16_t FieldReader::integerOrZero()
+{
+    const QByteArray token = plainToken();
+    return token.isEmpty() ? 0 : toInteger(toNumber(token));
 }
 
 QString FieldReader::text()

@@ -18,6 +18,9 @@ public:
 
     double number();
     int16_t integer(); // a number rounded to the nearest integer, halves to even
+    // As integer(), but an empty field ("0,,1") reads as 0, as the files' first writer
+    // read it; the end of the bytes still fails.
+    int16_t integerOrZero();
     QString text();
     QString line(); // leading blanks skipped
 
@@ -27,6 +30,8 @@ private:
     void startField();
     QByteArray plainToken();
     void endField();
+    static double toNumber(const QByteArray& token);
+    static int16_t toInteger(double value);
 
     const QByteArray& bytes_;
     qsizetype pos_ = 0;

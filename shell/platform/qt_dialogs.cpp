@@ -4,7 +4,9 @@
 #include "printer.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QStringList>
@@ -48,12 +50,37 @@ QList<ButtonAnswer> buttonsOf(int style)
         return {{QMessageBox::Ok, msgbox::Ok}};
     }
 }
+
+// A question with Yes and No but no Cancel must be answered: its No often ends the
+// program, so Escape and the close button, which would count as No, do nothing.
+class AnswerOnlyBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool mustAnswer = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (mustAnswer && event->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (mustAnswer && isVisible()) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
 } // namespace
 
 int QtDialogs::messageBox(const QString& text, int style, const QString& title)
 {
-    QMessageBox box(iconOf(style), title.isEmpty() ? QApplication::applicationName() : title, text,
-                    QMessageBox::NoButton, QApplication::activeWindow());
+    AnswerOnlyBox box(iconOf(style), title.isEmpty() ? QApplication::applicationName() : title,
+                      text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.mustAnswer = (style & 0x7) == msgbox::YesNo;
     box.setTextFormat(Qt::PlainText);
     const QList<ButtonAnswer> buttons = buttonsOf(style);
     for (const ButtonAnswer& b : buttons)
@@ -86,9 +113,12 @@ QString QtDialogs::fileDialog(const FileDialogRequest& request)
     QFileDialog dialog(QApplication::activeWindow(), request.title);
     dialog.setAcceptMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
                                                                        : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AnyFile
-                                                                     : QFileDialog::ExistingFile);
+    // Either kind accepts any typed name, as the programs expect: a group of numbered
+    // files is chosen by its base name, which need not exist.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The captures are called screen1.BMP: "*.bmp" must list them.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     if (!request.filter.isEmpty())
         dialog.setNameFilter(qtFileFilter(request.filter));
     if (!request.fileName.isEmpty())
@@ -117,6 +147,22 @@ Dialogs& dialogs()
 {
     static QtDialogs real;
     return replacementDialogs() ? *replacementDialogs() : real;
+}
+
+QString fileDialog(const FileDialogRequest& request)
+{
+    // The limits of Linux file systems: a name of 255 bytes, a path of 4095.
+    constexpr qsizetype MaxNameBytes = 255;
+    constexpr qsizetype MaxPathBytes = 4095;
+    const QByteArray path = request.fileName.toUtf8();
+    const QList<QByteArray> names = path.split('/');
+    const bool valid = !path.contains('\0') && path.size() <= MaxPathBytes &&
+                       std::all_of(names.begin(), names.end(), [](const QByteArray& name) {
+                           return name.size() <= MaxNameBytes;
+                       });
+    if (!valid)
+        throw Error(errors::InvalidFileName, QStringLiteral("The file name is not valid."));
+    return dialogs().fileDialog(request);
 }
 
 void setDialogsForTesting(Dialogs* replacement)

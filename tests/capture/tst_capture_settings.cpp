@@ -58,6 +58,11 @@ private slots:
             << QByteArray("  /a/s\r\n/a/t\r\n 0, 0 ,0,0,1\r\n") << "/a/s" << 0;
         QTest::newRow("flags over lines")
             << QByteArray("/a/s\r\n/a/t\r\n1,1\r\n0\r\n0,0\r\n") << "/a/s" << 1;
+        // An empty flag reads as 0; the names are kept.
+        QTest::newRow("empty flag") << QByteArray("/a/s\r\n/a/t\r\n0,,1,0,1\r\n") << "/a/s" << 0;
+        QTest::newRow("blank flag") << QByteArray("/a/s\r\n/a/t\r\n0, ,0,0,1\r\n") << "/a/s" << 0;
+        QTest::newRow("empty last flag")
+            << QByteArray("/a/s\r\n/a/t\r\n0,1,0,0,\r\n") << "/a/s" << 1;
     }
     void readsEarlierFiles()
     {

@@ -1,7 +1,9 @@
+#include "about_box.h"
 #include "capture_fixture.h"
 #include "fetched.h"
 #include "identity.h"
 #include "platform/clipboard.h"
+#include "platform/help_window.h"
 #include "platform/image_box.h"
 #include "platform/instance_lock.h"
 #include "platform/system.h"
@@ -70,6 +72,8 @@ private slots:
         QTest::newRow("both, text") << QByteArray("0,0,1,0,1") << "0010+text";
         QTest::newRow("clipboard wins over all") << QByteArray("1,1,1,1,1") << "0001+text";
         QTest::newRow("not 1 means not chosen") << QByteArray("2,-1,0,0,7") << "0000";
+        QTest::newRow("an empty flag is 0, the file is kept")
+            << QByteArray("0,,1,0,1") << "0010+text";
     }
     void storedOptionsApply()
     {
@@ -204,28 +208,49 @@ private slots:
                                          "printerset=Printer Setup"}));
         QCOMPARE(w->mnuhelp->actions(), (QList<QAction*>{w->mnucontent, w->mnu1, w->mnuabout}));
         QVERIFY(w->mnu1->isSeparator());
-        // The utilities are inert for now: no dialog, nothing written.
+        // Each utility opens its dialog; cancelled, nothing is written.
         const QByteArray before = fx->folder.read("snaprill.INI");
+        fx->dialogs.answerNextMessage(platform::msgbox::Ok); // the bitmap naming rule
         for (QAction* a : w->mnuutil->actions())
-            if (a != w->printerset)
+            if (a != w->printerset) {
+                fx->dialogs.cancelNextFileDialog();
                 a->trigger();
+            }
+        QStringList titles;
+        for (const platform::FileDialogRequest& dialog : fx->dialogs.fileDialogs)
+            titles << dialog.title;
+        QCOMPARE(titles, (QStringList{"Save As", "Delete Single .txt File", "Save As",
+                                      "Delete All Bitmap Files in The Group",
+                                      "Delete Single Bitmap File"}));
         w->mnucontent->trigger();
+        QVERIFY(platform::helpWindowIfOpen() && platform::helpWindowIfOpen()->isVisible());
+        platform::helpWindowIfOpen()->close();
         w->mnuabout->trigger();
+        QVERIFY(shell::aboutBoxIfOpen() && shell::aboutBoxIfOpen()->isVisible());
+        shell::CloseAboutBox();
         QCOMPARE(fx->folder.read("snaprill.INI"), before);
         fx->dialogs.answerNextPrinterSetup(false);
         w->printerset->trigger();
         QVERIFY(fx->dialogs.allAnswersUsed());
-        QVERIFY(fx->dialogs.messages.isEmpty());
+        QCOMPARE(fx->dialogs.messages.size(), 1);
     }
 
-    void f1AndOtherKeysShowNothing()
+    // F1, with any shift state, opens the help file at its contents; no other key acts.
+    void f1OpensHelpAndOtherKeysShowNothing()
     {
+        QFile::copy(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../resources/snaprill.hlp"),
+                    fx->folder.file("snaprill.hlp"));
         auto w = fx->start();
-        for (int key : {Qt::Key_F1, Qt::Key_F4, Qt::Key_Delete, Qt::Key_A})
+        for (int key : {Qt::Key_F4, Qt::Key_Delete, Qt::Key_A})
             QTest::keyClick(w->Text5, Qt::Key(key));
+        QVERIFY(!platform::helpWindowIfOpen());
         QTest::keyClick(w->Text5, Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(platform::helpWindowIfOpen() && platform::helpWindowIfOpen()->isVisible());
+        QCOMPARE(platform::helpWindowIfOpen()->currentTopic().toLower(),
+                 QStringLiteral("contents"));
         QVERIFY(w->isVisible());
         QVERIFY(fx->dialogs.messages.isEmpty());
+        platform::helpWindowIfOpen()->close();
     }
 
     // Checking or unchecking the box drops a text on the clipboard; a picture stays.
@@ -296,13 +321,23 @@ private slots:
         QVERIFY(w->form2IfExists() && w->form2().isVisible());
     }
 
-    void aboutTimerTicksOnce()
+    // An about box opened in the first three seconds is closed by the timer's only tick;
+    // one opened later stays.
+    void aboutTimerClosesAnEarlyAboutBoxOnce()
     {
         auto w = fx->start();
-        QSignalSpy ticks(w->Timer2, &platform::Timer::tick);
+        QCOMPARE(w->Timer2->interval(), 3000);
+        w->mnuabout->trigger();
+        QVERIFY(shell::aboutBoxIfOpen() && shell::aboutBoxIfOpen()->isVisible());
+        QVERIFY(w->isVisible()); // the box does not block the window
         emit w->Timer2->tick();
+        QTRY_VERIFY(!shell::aboutBoxIfOpen() || !shell::aboutBoxIfOpen()->isVisible());
         QVERIFY(!w->Timer2->isEnabled());
         QVERIFY(!w->Timer2->isRunning());
+        w->mnuabout->trigger();
+        QTest::qWait(50);
+        QVERIFY(shell::aboutBoxIfOpen() && shell::aboutBoxIfOpen()->isVisible());
+        shell::CloseAboutBox();
     }
 };
 

@@ -8,10 +8,16 @@
 #include "platform/twips.h"
 #include "viewers.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -257,13 +263,40 @@ private slots:
         QVERIFY(fx->dialogs.messages.isEmpty());
     }
 
+    // The printer chosen in Printer Setup is the one the print step uses, whatever it is:
+    // here the dialog's own output to a PDF file.
+    void printerSetupChoiceIsUsed()
+    {
+        const QString pdf = fx->folder.file("chosen printer.pdf");
+        platform::setPrinterTargetForTesting(std::nullopt);
+        platform::setDialogsForTesting(nullptr);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            QVERIFY(printers && fileName);
+            printers->setCurrentIndex(printers->findText(QStringLiteral("PDF"), Qt::MatchContains));
+            fileName->setText(pdf);
+            dialog->accept();
+        });
+        w->printerset->trigger();
+        platform::setDialogsForTesting(&fx->dialogs);
+        w->Option1->setChecked(true);
+        putImageOnClipboard(solidImage(6, 6, Qt::red));
+        w->CaptureTick();
+        QVERIFY(QFile::exists(pdf));
+        QVERIFY(QFile(pdf).size() > 0);
+        QVERIFY(!clipboardHoldsAnything());
+    }
+
     // A picture larger than the screen gets negative offsets and is cut on all sides.
     void largePictureIsCentredOnTheSurface()
     {
         w->Option1->setChecked(true);
         putImageOnClipboard(solidImage(1000, 900, Qt::red));
         platform::setPrinterTargetForTesting(fx->folder.file("p.pdf"));
-        w->PrintClipboardPicture();
+        w->CaptureTick();
         QVERIFY(QFile::exists(fx->folder.file("p.pdf")));
         const platform::TwipsRect box = platform::twipsGeometry(w->form2().Picture1);
         const float screenW = platform::pixelsToTwips(w->form2().width());
@@ -292,18 +325,103 @@ private slots:
         if (answer == No) {
             QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->CaptureTick());
         } else {
+            // Yes opens the Change .BMP dialog; cancelling it writes nothing more.
+            fx->dialogs.answerNextMessage(platform::msgbox::Ok);
+            fx->dialogs.cancelNextFileDialog();
             w->CaptureTick();
+            QCOMPARE(fx->dialogs.fileDialogs.size(), 1);
+            QCOMPARE(fx->dialogs.fileDialogs.front().title, QStringLiteral("Save As"));
             // The tick ended: nothing printed, and the window stays normal.
             QVERIFY(!QFile::exists(fx->folder.file("p.pdf")));
             QCOMPARE(w->windowStateCode(), platform::windowstate::Normal);
             QVERIFY(w->Text5->toPlainText().isEmpty());
         }
-        QCOMPARE(fx->dialogs.messages.size(), 1);
+        QCOMPARE(fx->dialogs.messages.size(), answer == No ? 1 : 2);
         QCOMPARE(fx->dialogs.messages.front().text,
                  QStringLiteral("Cannot find the path for .bmp file or cannot save the .bmp "
                                 "file!  Do you want to retry?"));
         QCOMPARE(fx->dialogs.messages.front().style, 36);
         QCOMPARE(fx->dialogs.messages.front().title, QStringLiteral("SNAPRILL W95 and NT"));
+    }
+
+    // Yes and a new base: the picture whose save failed becomes the next numbered file of
+    // that base, with the usual question, and capturing goes on there.
+    void retrySavesThePendingPictureUnderTheNewBase_data()
+    {
+        QTest::addColumn<QStringList>("choices"); // names chosen, relative to the folder
+        QTest::addColumn<bool>("numberOneExists");
+        QTest::newRow("a new base") << QStringList{"SHOT.bmp"} << false;
+        QTest::newRow("number 1 exists: No moves on") << QStringList{"SHOT.bmp"} << true;
+        QTest::newRow("a missing folder again, then a base")
+            << QStringList{"gone/SHOT.bmp", "SHOT.bmp"} << false;
+    }
+    void retrySavesThePendingPictureUnderTheNewBase()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(bool, numberOneExists);
+        const QString missing = fx->folder.file("missing/shot");
+        fx->folder.write("snaprill.INI",
+                         fx->defaultSettings().replace(fx->folder.file("screen").toUtf8() + "\r",
+                                                       missing.toUtf8() + "\r"));
+        captureSettings().BitmapBase = missing;
+        w->Option3->setChecked(true);
+        const QString pdf = fx->folder.file("page.pdf");
+        platform::setPrinterTargetForTesting(pdf);
+        if (numberOneExists)
+            fx->folder.write("SHOT1.BMP", "old bytes");
+        for (const QString& choice : choices) {
+            fx->dialogs.answerNextMessage(Yes);
+            fx->dialogs.answerNextMessage(platform::msgbox::Ok); // the naming rule
+            fx->dialogs.chooseNextFile(fx->folder.file(choice));
+        }
+        if (numberOneExists)
+            fx->dialogs.answerNextMessage(No);
+        const QImage pending = solidImage(5, 4, Qt::magenta);
+        putImageOnClipboard(pending);
+        w->CaptureTick();
+        QVERIFY(fx->dialogs.allAnswersUsed());
+        const QString first = fx->folder.file(numberOneExists ? "SHOT2.BMP" : "SHOT1.BMP");
+        QCOMPARE(savedImage(first), pending);
+        QCOMPARE(w->Text5->toPlainText(), first);
+        // The Change command put back the saved option, "Save to a file": nothing printed.
+        QVERIFY(w->Option2->isChecked());
+        QVERIFY(!QFile::exists(pdf));
+        const QImage later = solidImage(3, 3, Qt::cyan);
+        putImageOnClipboard(later);
+        w->CaptureTick();
+        const QString second = fx->folder.file(numberOneExists ? "SHOT3.BMP" : "SHOT2.BMP");
+        QCOMPARE(savedImage(second), later);
+        if (numberOneExists)
+            QCOMPARE(fx->folder.read("SHOT1.BMP"), "old bytes");
+    }
+
+    // Pictures copied faster than the ticks come are each saved once, in order; a
+    // picture put there again is a new capture.
+    void everyPictureBetweenTicksIsSavedInOrder()
+    {
+        const QList<QColor> colours{Qt::red, Qt::green, Qt::red, Qt::blue};
+        for (const QColor& colour : colours) {
+            putPngOnClipboard(solidImage(4, 4, colour));
+            QCoreApplication::processEvents();
+        }
+        w->CaptureTick();
+        w->CaptureTick();
+        for (int i = 0; i < colours.size(); ++i)
+            QCOMPARE(savedImage(numbered(i + 1)), solidImage(4, 4, colours[i]));
+        QVERIFY(!QFile::exists(numbered(5)));
+        QVERIFY(!clipboardHoldsAnything());
+    }
+
+    // Emptying the clipboard after a capture leaves a newer content where it is.
+    void newerContentStaysOnTheClipboard()
+    {
+        w->Check1->setChecked(false);
+        putImageOnClipboard(solidImage(4, 4, Qt::red));
+        QCoreApplication::processEvents();
+        putTextOnClipboard("copied after the picture");
+        w->CaptureTick();
+        QVERIFY(QFile::exists(numbered(1)));
+        QCOMPARE(platform::clipboard().text(), QStringLiteral("copied after the picture"));
     }
 
     // While the question waits, the timer keeps ticking in the nested event loop: no
@@ -323,9 +441,12 @@ private slots:
         putImageOnClipboard(solidImage(3, 3, Qt::blue));
         w->CaptureTick();
         QCOMPARE(fx->dialogs.messages.size(), 2);
-        QCOMPARE(captureState().BitmapCounter, QStringLiteral("2"));
         QCOMPARE(fx->folder.read("screen1.BMP"), "old bytes");
         QCOMPARE(savedImage(numbered(2)), solidImage(3, 3, Qt::blue));
+        // Each picture copied while a question waited is taken after the answers, once.
+        QCOMPARE(captureState().BitmapCounter, QStringLiteral("4"));
+        QCOMPARE(savedImage(numbered(3)), solidImage(3, 3, Qt::yellow));
+        QCOMPARE(savedImage(numbered(4)), solidImage(3, 3, Qt::yellow));
     }
 };
 

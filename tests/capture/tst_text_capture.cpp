@@ -108,7 +108,10 @@ private slots:
         if (answer == platform::msgbox::No) {
             QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->CaptureTick());
         } else {
+            // Yes opens the Change .TXT dialog; cancelling it writes nothing more.
+            fx->dialogs.cancelNextFileDialog();
             w->CaptureTick();
+            QCOMPARE(fx->dialogs.fileDialogs.size(), 1);
             QVERIFY(w->Timer1->isEnabled());
             QCOMPARE(w->windowStateCode(), platform::windowstate::Normal);
             // The tick ended before the picture step; the failed text is not retried.
@@ -126,6 +129,65 @@ private slots:
         QCOMPARE(fx->dialogs.messages.front().style, 36);
         QCOMPARE(fx->dialogs.messages.front().title, QStringLiteral("SNAPRILL W95 and NT"));
         QVERIFY(w->Text2.isEmpty());
+    }
+
+    // Yes and a new file: the text whose write failed goes there, once, and every later
+    // text follows it. A chosen file that fails too asks again.
+    void retryWritesThePendingTextToTheNewFile_data()
+    {
+        QTest::addColumn<QStringList>("choices"); // relative to the program folder
+        QTest::newRow("a new file") << QStringList{"notes, new.txt"};
+        QTest::newRow("a missing folder again, then a file")
+            << QStringList{"gone/x.txt", "notes, new.txt"};
+    }
+    void retryWritesThePendingTextToTheNewFile()
+    {
+        QFETCH(QStringList, choices);
+        const QString missing = fx->folder.file("missing/notes.txt");
+        fx->folder.write("snaprill.INI",
+                         fx->defaultSettings().replace(fx->folder.file("screen.TXT").toUtf8(),
+                                                       missing.toUtf8()));
+        captureSettings().TextFilePath = missing;
+        for (const QString& choice : choices) {
+            fx->dialogs.answerNextMessage(platform::msgbox::Yes);
+            fx->dialogs.chooseNextFile(fx->folder.file(choice));
+        }
+        copy("pending");
+        QCOMPARE(fx->dialogs.messages.size(), choices.size());
+        QCOMPARE(fx->dialogs.fileDialogs.front().fileName, missing);
+        copy("later");
+        QCOMPARE(fx->folder.read(choices.back()), QByteArray("pending\r\nlater\r\n"));
+        QCOMPARE(w->Text2, QStringLiteral("pending\r\nlater\r\n"));
+        QCOMPARE(w->Text3->toPlainText(), fx->folder.file(choices.back()));
+        QVERIFY(w->Timer1->isEnabled());
+        QVERIFY(fx->dialogs.allAnswersUsed());
+    }
+
+    // Texts copied faster than the ticks come are all written, in order; the same text
+    // twice in a row only once.
+    void everyTextBetweenTicksIsWrittenInOrder()
+    {
+        for (const char* text : {"one", "two", "two", "three", "one"}) {
+            putTextOnClipboard(QString::fromLatin1(text));
+            QCoreApplication::processEvents();
+        }
+        w->CaptureTick();
+        QCOMPARE(textFile(), QByteArray("one\r\ntwo\r\nthree\r\none\r\n"));
+        w->CaptureTick();
+        QCOMPARE(textFile(), QByteArray("one\r\ntwo\r\nthree\r\none\r\n"));
+    }
+
+    // Checking or unchecking the box drops the texts still waiting, not only the last.
+    void check1DropsWaitingTexts()
+    {
+        w->Check1->setChecked(false);
+        putTextOnClipboard("before 1");
+        putTextOnClipboard("before 2");
+        QTest::mouseClick(w->Check1, Qt::LeftButton, {}, QPoint(10, w->Check1->height() / 2));
+        w->CaptureTick();
+        QVERIFY(!QFile::exists(fx->folder.file("screen.TXT")));
+        copy("after");
+        QCOMPARE(textFile(), QByteArray("after\r\n"));
     }
 
     // An application offering both formats: the text is written, then the picture is

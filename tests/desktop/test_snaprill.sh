@@ -8,10 +8,7 @@ source "$(dirname "$0")/lib.sh"
 
 dir=$(program_folder "$1")
 work=$(mktemp -d)
-# A private runtime folder: the instance lock of a snaprill the user runs elsewhere
-# must not stop this one.
-export XDG_RUNTIME_DIR=$(mktemp -d)
-chmod 700 "$XDG_RUNTIME_DIR"
+private_runtime_folder
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -24,16 +21,6 @@ clip_targets() {
 }
 file_has_bytes() {
     [[ -f "$1" ]] && cmp -s "$1" "$2"
-}
-# within_ms LIMIT COMMAND...: polls every 20 ms until COMMAND succeeds or LIMIT passed.
-within_ms() {
-    local limit=$1
-    shift
-    local end=$(($(date +%s%3N) + limit))
-    until "$@"; do
-        (($(date +%s%3N) < end)) || return 1
-        sleep 0.02
-    done
 }
 
 "$dir/snaprill" &

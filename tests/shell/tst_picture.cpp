@@ -6,11 +6,14 @@
 #include "test_folder.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QTest>
 #include <QtEndian>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using platform::Picture;
 
@@ -109,6 +112,8 @@ private slots:
     void saveFailures();
     void compressedLargePictureOpens();
     void largePlainPictureOpens();
+    void thumbnailCostsWhatIsDrawn();
+    void pipeIsRefusedWithoutWaiting();
 };
 
 void TestPicture::damagedFilesFailSafely_data()
@@ -157,6 +162,31 @@ void TestPicture::damagedFilesFailSafely_data()
         QTest::newRow("bit field masks missing") << fields.headers(0).left(14 + 40 + 4) << false;
     }
     QTest::newRow("header size unknown") << patched(14, 0x7fffffff) << false;
+    {
+        // Decoders that honour the header size field would read far past such a file.
+        QByteArray b = BitmapBytes::of(16000, 16000, 1).headers(0).left(77);
+        b.append(77 - b.size(), '\0');
+        patchLe32(b, 14, 1048592);
+        QTest::newRow("header size past a 77-byte file") << b << false;
+    }
+    {
+        const BitmapBytes rle = BitmapBytes::of(16000, 16000, 8, 1);
+        QTest::newRow("run-length 16000 x 16000, two bytes of runs")
+            << rle.headers(2) + QByteArray("\0\1", 2) << false;
+        const BitmapBytes rle4 = BitmapBytes::of(16000, 16000, 4, 2);
+        QTest::newRow("run-length 4 bits, 16000 x 16000, a kilobyte of runs")
+            << rle4.headers(1024) + QByteArray(1024, '\x10') << false;
+    }
+    {
+        // An icon's image declares the rows its bytes cannot hold.
+        QByteArray icon = iconFile({32}, {qRgb(1, 2, 3)});
+        patchLe32(icon, 6 + 16 + 4, 16000);
+        patchLe32(icon, 6 + 16 + 8, 32000);
+        QTest::newRow("icon image 16000 x 16000, 4 KB") << icon << false;
+        QByteArray beyond = iconFile({32}, {qRgb(1, 2, 3)});
+        patchLe32(beyond, 6 + 12, 0x7ffffff0);
+        QTest::newRow("icon image beyond the file") << beyond << false;
+    }
     QTest::newRow("not a picture") << QByteArray("hello, world\n") << false;
 }
 
@@ -165,10 +195,14 @@ void TestPicture::damagedFilesFailSafely()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, mayLoad);
     const qint64 peakBefore = peakMiB();
+    QElapsedTimer timer;
+    timer.start();
     const int error = errorNumber([&] { platform::decodePicture(bytes); });
     if (!mayLoad || error)
         QCOMPARE(error, platform::errors::InvalidPicture);
     QVERIFY2(peakMiB() - peakBefore < 64, "a damaged header made the decoder allocate");
+    // Far beyond any real decode of these few bytes: the window would have frozen.
+    QVERIFY2(timer.elapsed() < 2000, "a damaged header made the decoder work for seconds");
 }
 
 void TestPicture::decodesLikeQt_data()
@@ -411,10 +445,41 @@ void TestPicture::saveFailures()
 void TestPicture::compressedLargePictureOpens()
 {
     // Qt's own reader decodes run-length bitmaps; 12000 x 9000 is past its stock limit.
+    // Every row is coded, in runs of 255 pixels and a last one of 15.
     const BitmapBytes rle = BitmapBytes::of(12000, 9000, 8, 1);
-    const QByteArray bytes = rle.headers(2) + QByteArray("\0\1", 2);
+    QByteArray row;
+    for (int i = 0; i < 47; ++i)
+        row.append("\xff\x01", 2);
+    row.append("\x0f\x02\0\0", 4);
+    const QByteArray runs = row.repeated(rle.height) + QByteArray("\0\1", 2);
+    const QByteArray bytes = rle.headers(runs.size()) + runs;
     QVERIFY(!platform::decodePlainBmp(bytes).has_value());
     QCOMPARE(platform::decodePicture(bytes).naturalPixelSize(), QSize(12000, 9000));
+}
+
+void TestPicture::thumbnailCostsWhatIsDrawn()
+{
+    // 108 MB of indexed pixels; converting them whole for a thumbnail would take 432 MB.
+    const BitmapBytes paletted = BitmapBytes::of(12000, 9000, 8);
+    QByteArray bytes = paletted.headers(paletted.rowBytes() * paletted.height);
+    for (int y = 0; y < paletted.height; ++y)
+        bytes.append(QByteArray(paletted.rowBytes(), char(y / 1000)));
+    const Picture picture = platform::decodePicture(bytes);
+    bytes.clear();
+    QCOMPARE(picture.image().format(), QImage::Format_Indexed8);
+    const qint64 peakBefore = peakMiB();
+    const QImage thumbnail = picture.rendered(QSize(120, 90));
+    QCOMPARE(thumbnail.size(), QSize(120, 90));
+    QVERIFY2(peakMiB() - peakBefore < 64, "a thumbnail converted the whole picture");
+    QCOMPARE(thumbnail.pixel(60, 0), picture.image().pixel(6000, 0));
+}
+
+void TestPicture::pipeIsRefusedWithoutWaiting()
+{
+    TestFolder folder;
+    const QString pipe = folder.file("pipe.bmp");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QCOMPARE(errorNumber([&] { platform::loadPicture(pipe); }), platform::errors::InvalidPicture);
 }
 
 void TestPicture::largePlainPictureOpens()

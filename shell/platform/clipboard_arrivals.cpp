@@ -1,0 +1,177 @@
+#include "clipboard_arrivals.h"
+
+#include "clipboard.h"
+#include "error.h"
+#include "x11_clipboard_text.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+const QString QtImageFormat = QStringLiteral("application/x-qt-image");
+// Every content also pays for its bookkeeping, so a flood of tiny texts is bounded too.
+constexpr qint64 ContentOverhead = 256;
+
+// The image format to keep: PNG when offered (compact and lossless), else the first
+// image format; empty when only this program's own image is there.
+QString offeredImageFormat(const QStringList& formats)
+{
+    if (formats.contains(QStringLiteral("image/png")))
+        return QStringLiteral("image/png");
+    for (const QString& format : formats)
+        if (format.startsWith(QLatin1String("image/")))
+            return format;
+    return {};
+}
+
+// Through the toolkit; a text already read is kept.
+ClipboardContent readClipboard(ClipboardContent content)
+{
+    // Null after clear() on some platforms.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return content;
+    const QStringList formats = data->formats();
+    if (!content.hasText) {
+        content.hasText = data->hasText();
+        if (content.hasText)
+            content.text = data->text();
+    }
+    const QString format = offeredImageFormat(formats);
+    if (!format.isEmpty()) {
+        content.hasBitmap = true;
+        content.encoded = data->data(format);
+    } else if (formats.contains(QtImageFormat)) {
+        content.hasBitmap = true;
+        content.image = qvariant_cast<QImage>(data->imageData());
+    }
+    return content;
+}
+} // namespace
+
+QImage ClipboardContent::decodedImage() const
+{
+    QImage decoded = image;
+    if (decoded.isNull() && !encoded.isEmpty())
+        decoded.loadFromData(encoded);
+    if (decoded.isNull())
+        throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));
+    return decoded;
+}
+
+qint64 ClipboardContent::cost() const
+{
+    return ContentOverhead + text.size() * qint64(sizeof(QChar)) + encoded.size() +
+           image.sizeInBytes();
+}
+
+ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
+    : QObject(parent), x11_(X11ClipboardText::connect()), budget_(budgetBytes)
+{
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &ClipboardArrivals::noteChange);
+    keep(read());
+}
+
+ClipboardArrivals::~ClipboardArrivals() = default;
+
+ClipboardContent ClipboardArrivals::read()
+{
+    ClipboardContent content;
+    content.serial = serial_;
+    // Asked directly while its owner still holds the clipboard; our own clipboard is
+    // answered by this thread, which would be waiting for itself.
+    if (x11_ && !QGuiApplication::clipboard()->ownsClipboard()) {
+        if (const std::optional<X11ClipboardOffer> offer = x11_->read()) {
+            content.hasText = offer->text.has_value();
+            content.text = offer->text.value_or(QString());
+            // A picture's bytes are fetched through the toolkit.
+            if (!offer->offersImage)
+                return content;
+        }
+    }
+    return readClipboard(std::move(content));
+}
+
+void ClipboardArrivals::noteChange()
+{
+    if (clipboard().changingItself())
+        return;
+    ++serial_;
+    // Read once the notices queued together have all been seen: a burst is read as the
+    // one content it left.
+    if (!readScheduled_) {
+        readScheduled_ = true;
+        QTimer::singleShot(0, this, &ClipboardArrivals::readAnnounced);
+    }
+}
+
+void ClipboardArrivals::readAnnounced()
+{
+    if (!readScheduled_)
+        return;
+    readScheduled_ = false;
+    keep(read());
+}
+
+void ClipboardArrivals::keep(ClipboardContent content)
+{
+    if (content.isEmpty())
+        return;
+    if (!waiting_.empty() && used_ + content.cost() > budget_) {
+        refused_ = content.serial;
+        return;
+    }
+    used_ += content.cost();
+    waiting_.push_back(std::move(content));
+}
+
+std::optional<ClipboardContent> ClipboardArrivals::takeNext()
+{
+    readAnnounced();
+    if (waiting_.empty() && refused_ != 0) {
+        // Still on the clipboard only when nothing was announced after it.
+        if (refused_ == serial_)
+            keep(read());
+        refused_ = 0;
+    }
+    if (waiting_.empty())
+        return std::nullopt;
+    ClipboardContent next = std::move(waiting_.front());
+    waiting_.pop_front();
+    used_ -= next.cost();
+    return next;
+}
+
+void ClipboardArrivals::putBack(ClipboardContent content)
+{
+    used_ += content.cost();
+    waiting_.push_front(std::move(content));
+}
+
+bool ClipboardArrivals::isNewest(const ClipboardContent& content) const
+{
+    return content.serial == serial_;
+}
+
+void ClipboardArrivals::discardTexts()
+{
+    readAnnounced();
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        used_ -= it->cost();
+        it->hasText = false;
+        it->text.clear();
+        if (it->isEmpty()) {
+            it = waiting_.erase(it);
+            continue;
+        }
+        used_ += it->cost();
+        ++it;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+class X11ClipboardText;
+
+// One content the clipboard held, as its owner offered it. Another program's picture
+// is kept as the bytes it sent and decoded only when taken.
+struct ClipboardContent {
+    quint64 serial = 0; // the announced change that brought it
+    bool hasText = false;
+    QString text;
+    bool hasBitmap = false; // any image format counts
+    QImage image;           // a picture put there by this program itself
+    QByteArray encoded;     // another program's picture, in the format it offered
+
+    bool isEmpty() const { return !hasText && !hasBitmap; }
+    // The picture, decoded; throws platform::Error (invalid picture) when there is none
+    // that decodes.
+    QImage decodedImage() const;
+    qint64 cost() const; // the memory it holds while it waits
+};
+
+// Every content the clipboard announces, read as soon as it is announced and kept in
+// order until taken: a content that stays on the clipboard for less than one tick is
+// still captured, and each one only once, whether or not emptying the clipboard
+// later works. Changes this program makes itself bring no content.
+//
+// What waits is bounded by a budget in bytes. A content that does not fit is left
+// where it is; once everything before it has been taken, the content then on the
+// clipboard is read again, so the newest one is never lost.
+class ClipboardArrivals : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 DefaultBudget = qint64(256) << 20;
+
+    // What the clipboard holds now is the first arrival.
+    explicit ClipboardArrivals(QObject* parent = nullptr, qint64 budgetBytes = DefaultBudget);
+    ~ClipboardArrivals() override;
+
+    std::optional<ClipboardContent> takeNext();
+    // To be taken first again, for a step that has to wait for the next tick.
+    void putBack(ClipboardContent content);
+    // Whether the clipboard still holds this content: nothing has been announced since.
+    bool isNewest(const ClipboardContent& content) const;
+    // Drops the texts still waiting; their pictures stay.
+    void discardTexts();
+    qint64 waitingCost() const { return used_; }
+
+private:
+    void noteChange();
+    void readAnnounced();
+    void keep(ClipboardContent content);
+    ClipboardContent read();
+
+    std::unique_ptr<X11ClipboardText> x11_;
+    std::deque<ClipboardContent> waiting_;
+    qint64 budget_;
+    qint64 used_ = 0;
+    quint64 serial_ = 1;
+    bool readScheduled_ = false;
+    quint64 refused_ = 0; // the serial of a content left for want of room; 0 for none
+};
+
+} // namespace platform

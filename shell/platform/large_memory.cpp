@@ -1,0 +1,133 @@
+#include "large_memory.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <sys/mman.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+// Given-back blocks kept for reuse: enough for the picture being replaced and the one
+// before it, never more than a large photo's worth of idle memory.
+constexpr std::size_t KeptBlocks = 2;
+constexpr std::size_t KeptBytes = std::size_t(512) << 20;
+
+struct Block {
+    char* address;
+    std::size_t size;
+};
+
+class Pool {
+public:
+    void* take(std::size_t size)
+    {
+        const std::size_t rounded = (size + HugePage - 1) & ~(HugePage - 1);
+        const std::lock_guard guard(lock_);
+        Block block{};
+        if (!reuse(rounded, block)) {
+            block = map(rounded);
+            if (!block.address && !kept_.empty()) {
+                // Idle blocks of the wrong size may be what stands in the way.
+                trimKept(0);
+                block = map(rounded);
+            }
+            if (!block.address)
+                return nullptr;
+        }
+        inUse_.push_back(block);
+        return block.address;
+    }
+
+    // False when the block is none of ours.
+    bool giveBack(void* address)
+    {
+        const std::lock_guard guard(lock_);
+        const auto it = std::find_if(inUse_.begin(), inUse_.end(),
+                                     [&](const Block& b) { return b.address == address; });
+        if (it == inUse_.end())
+            return false;
+        kept_.insert(kept_.begin(), *it);
+        inUse_.erase(it);
+        trimKept(KeptBlocks);
+        return true;
+    }
+
+private:
+    // The smallest kept block that fits without wasting more than the size asked for.
+    bool reuse(std::size_t size, Block& found)
+    {
+        auto best = kept_.end();
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it->size >= size && it->size <= 2 * size &&
+                (best == kept_.end() || it->size < best->size))
+                best = it;
+        if (best == kept_.end())
+            return false;
+        found = *best;
+        kept_.erase(best);
+        return true;
+    }
+
+    void trimKept(std::size_t maxBlocks)
+    {
+        std::size_t total = 0;
+        for (const Block& b : kept_)
+            total += b.size;
+        while (!kept_.empty() && (kept_.size() > maxBlocks || total > KeptBytes)) {
+            total -= kept_.back().size;
+            munmap(kept_.back().address, kept_.back().size);
+            kept_.pop_back();
+        }
+    }
+
+    static Block map(std::size_t size)
+    {
+        // Mapped one huge page larger, then trimmed, so the block starts on a huge page.
+        void* raw = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (raw == MAP_FAILED)
+            return {};
+        char* start = static_cast<char*>(raw);
+        char* aligned = reinterpret_cast<char*>(
+            (reinterpret_cast<std::uintptr_t>(start) + HugePage - 1) & ~(HugePage - 1));
+        if (aligned > start)
+            munmap(start, std::size_t(aligned - start));
+        const std::size_t tail = std::size_t(start + size + HugePage - (aligned + size));
+        if (tail)
+            munmap(aligned + size, tail);
+        // Advice only: a kernel without huge pages or prefaulting works as before.
+        madvise(aligned, size, MADV_HUGEPAGE);
+        madvise(aligned, size, MADV_POPULATE_WRITE);
+        return {aligned, size};
+    }
+
+    std::mutex lock_;
+    std::vector<Block> inUse_;
+    std::vector<Block> kept_;
+};
+
+Pool& pool()
+{
+    static Pool* instance = new Pool; // never destroyed: pictures may outlive statics
+    return *instance;
+}
+} // namespace
+
+void* takeLargeMemory(std::size_t size)
+{
+    if (size < HugePage)
+        return std::malloc(size ? size : 1);
+    return pool().take(size);
+}
+
+void giveBackLargeMemory(void* block)
+{
+    if (block && !pool().giveBack(block))
+        std::free(block);
+}
+
+} // namespace platform

@@ -1,0 +1,168 @@
+#include "fetched.h"
+#include "platform/clipboard.h"
+#include "platform/clipboard_arrivals.h"
+#include "platform/error.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+QImage solid(QColor colour, int side = 100)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A content announced and read, as the event loop does between two copies.
+void arrive(const QImage& image)
+{
+    QGuiApplication::clipboard()->setImage(image);
+    QCoreApplication::processEvents();
+}
+void arrive(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QCoreApplication::processEvents();
+}
+
+QColor colourOf(const ClipboardContent& content)
+{
+    return content.decodedImage().pixelColor(0, 0);
+}
+} // namespace
+
+class TestClipboardArrivals : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QGuiApplication::clipboard()->clear(); }
+
+    void whatIsThereAtTheStartComesFirst()
+    {
+        arrive(QStringLiteral("already there"));
+        ClipboardArrivals arrivals;
+        arrive(QStringLiteral("next"));
+        QCOMPARE(arrivals.takeNext()->text, QStringLiteral("already there"));
+        QCOMPARE(arrivals.takeNext()->text, QStringLiteral("next"));
+        QVERIFY(!arrivals.takeNext());
+    }
+
+    void ownChangesBringNothing()
+    {
+        ClipboardArrivals arrivals;
+        clipboard().setText(QStringLiteral("ours"));
+        QCoreApplication::processEvents();
+        clipboard().empty();
+        QCoreApplication::processEvents();
+        QVERIFY(!arrivals.takeNext());
+        QVERIFY(!clipboard().hasText());
+    }
+
+    // Changes announced together leave one content: only it can still be read.
+    void aBurstIsReadOnce()
+    {
+        ClipboardArrivals arrivals;
+        QGuiApplication::clipboard()->setText(QStringLiteral("gone"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("last"));
+        const auto taken = arrivals.takeNext();
+        QVERIFY(taken);
+        QCOMPARE(taken->text, QStringLiteral("last"));
+        QVERIFY(!arrivals.takeNext());
+    }
+
+    void newestIsTheLastAnnounced()
+    {
+        ClipboardArrivals arrivals;
+        arrive(solid(Qt::red));
+        const auto first = arrivals.takeNext();
+        QVERIFY(arrivals.isNewest(*first));
+        QGuiApplication::clipboard()->setText(QStringLiteral("newer"));
+        QVERIFY(!arrivals.isNewest(*first));
+    }
+
+    // Pictures that arrive while the room is full are left; once the waiting ones are
+    // taken, the picture still on the clipboard is read again, so the newest survives.
+    void boundedMemory_data()
+    {
+        QTest::addColumn<QList<QColor>>("arriving");
+        QTest::addColumn<QList<QColor>>("taken");
+        const QColor r = Qt::red, g = Qt::green, b = Qt::blue, y = Qt::yellow;
+        QTest::newRow("fits") << QList<QColor>{r, g} << QList<QColor>{r, g};
+        QTest::newRow("the last waits on the clipboard")
+            << QList<QColor>{r, g, b} << QList<QColor>{r, g, b};
+        QTest::newRow("the ones between are lost")
+            << QList<QColor>{r, g, b, y} << QList<QColor>{r, g, y};
+    }
+    void boundedMemory()
+    {
+        // Room for two 100 x 100 pictures and a little more.
+        ClipboardArrivals arrivals(nullptr, 2 * 40000 + 20000);
+        for (const QColor& colour : FETCHED(QList<QColor>, arriving))
+            arrive(solid(colour));
+        QVERIFY(arrivals.waitingCost() <= 100000);
+        QList<QColor> taken;
+        while (const auto content = arrivals.takeNext())
+            taken << colourOf(*content);
+        QCOMPARE(taken, FETCHED(QList<QColor>, taken));
+        QCOMPARE(arrivals.waitingCost(), 0);
+    }
+
+    // A single picture larger than the room is still taken.
+    void oneLargePictureIsTaken()
+    {
+        ClipboardArrivals arrivals(nullptr, 1000);
+        arrive(solid(Qt::red));
+        QCOMPARE(colourOf(*arrivals.takeNext()), QColor(Qt::red));
+    }
+
+    void discardTextsKeepsPictures()
+    {
+        ClipboardArrivals arrivals;
+        arrive(QStringLiteral("text"));
+        auto* both = new QMimeData;
+        both->setText(QStringLiteral("caption"));
+        both->setImageData(solid(Qt::blue, 4));
+        QGuiApplication::clipboard()->setMimeData(both);
+        arrivals.discardTexts();
+        const auto left = arrivals.takeNext();
+        QVERIFY(left && left->hasBitmap && !left->hasText);
+        QVERIFY(!arrivals.takeNext());
+    }
+
+    // Another program's picture is kept as the bytes it offered and decoded when taken.
+    void offeredBytes_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decodes");
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        solid(Qt::green, 3).save(&buffer, "PNG");
+        QTest::newRow("png") << "image/png" << png << true;
+        QTest::newRow("damaged png") << "image/png" << png.left(20) << false;
+        QTest::newRow("empty") << "image/x-unknown" << QByteArray() << false;
+    }
+    void offeredBytes()
+    {
+        ClipboardArrivals arrivals;
+        auto* data = new QMimeData;
+        data->setData(FETCHED(QString, format), FETCHED(QByteArray, bytes));
+        QGuiApplication::clipboard()->setMimeData(data);
+        const auto content = arrivals.takeNext();
+        QVERIFY(content && content->hasBitmap);
+        if (FETCHED(bool, decodes))
+            QCOMPARE(colourOf(*content), QColor(Qt::green));
+        else
+            QVERIFY_THROWS_EXCEPTION(Error, content->decodedImage());
+    }
+};
+
+QTEST_MAIN(TestClipboardArrivals)
+#include "tst_clipboard_arrivals.moc"

@@ -1,0 +1,66 @@
+#include "fetched.h"
+#include "platform/dialogs.h"
+#include "platform/qt_dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+using namespace platform;
+
+class TestMessageBoxes : public QObject {
+    Q_OBJECT
+private slots:
+
+    // Escape, then the close button, then a click on the first button: a box without a
+    // Cancel button survives the first two, the others take them as their cancelling
+    // answer.
+    void escapeAndCloseButton_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes/no question must be answered")
+            << (msgbox::YesNo | msgbox::Question) << msgbox::Yes;
+        QTest::newRow("yes/no without icon") << msgbox::YesNo << msgbox::Yes;
+        QTest::newRow("yes/no/cancel: escape cancels")
+            << (msgbox::YesNoCancel | msgbox::Question) << msgbox::Cancel;
+        QTest::newRow("ok: escape is ok") << msgbox::OkOnly << msgbox::Ok;
+        QTest::newRow("exclamation: escape is ok") << msgbox::Exclamation << msgbox::Ok;
+    }
+    void escapeAndCloseButton()
+    {
+        QtDialogs dialogs;
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+            if (box->isVisible())
+                box->close();
+            if (box->isVisible())
+                qobject_cast<QMessageBox*>(box)->buttons().front()->click();
+            acted = true;
+        });
+        const int answer = dialogs.messageBox(QStringLiteral("Retry?"), FETCHED(int, style),
+                                              QStringLiteral("SNAPRILL W95 and NT"));
+        QVERIFY(acted);
+        QCOMPARE(answer, FETCHED(int, answer));
+    }
+
+    void noAnswersNo()
+    {
+        QtDialogs dialogs;
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            box->button(QMessageBox::No)->click();
+        });
+        QCOMPARE(dialogs.messageBox(QStringLiteral("Retry?"), msgbox::YesNo | msgbox::Question, {}),
+                 msgbox::No);
+    }
+};
+
+QTEST_MAIN(TestMessageBoxes)
+#include "tst_message_boxes.moc"
