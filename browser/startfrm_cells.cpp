@@ -1,4 +1,4 @@
-// Cell selection, the cell commands, the Loop command and the main window's keys.
+// Cell selection, the cell commands and the Loop command.
 #include "startfrm.h"
 
 #include "form2.h"
@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -153,22 +152,6 @@ void startfrm::StartPaging(int wrap)
     attempt([&] { form2().setLabelText(path); });
     attempt([&] { form2().Image1->setPicture(platform::loadPicture(path)); });
     attempt([&] { form2().CentreOnScreen(); });
-}
-
-void startfrm::showHelpContents() {}
-void startfrm::renameCurrentFile(const QString&) {}
-void startfrm::deleteCurrentFile() {}
-
-void startfrm::onKeyDown(int virtualKey)
-{
-    constexpr int F4 = 115;
-    if (virtualKey == F4)
-        platform::endProgram();
-}
-
-void startfrm::previewKeyPress(QKeyEvent* event)
-{
-    onKeyDown(platform::virtualKeyCode(event->key()));
 }
 
 bool startfrm::eventFilter(QObject* watched, QEvent* event)
