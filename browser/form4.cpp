@@ -49,7 +49,7 @@ Form4::Form4(startfrm& browser) : browser_(browser)
 {
     setObjectName(QStringLiteral("Form4"));
     // A resizable frame with neither minimise nor maximise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     compose();
     setDesignInnerSize(DesignInnerWidth, DesignInnerHeight);
@@ -63,6 +63,7 @@ void Form4::compose()
     Label1 = placed(new QLabel(QStringLiteral("Timer interval between each image, in sec."), area),
                     "Label1", {60, 60, 2475, 675});
     Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setFont(sansSerifFont(12));
     Text1 = placed(new QLineEdit(area), "Text1", {2640, 120, 495, 435});
     Text1->setAlignment(Qt::AlignCenter);

@@ -1,10 +1,16 @@
 #include "fonts.h"
 
+#include <QStringList>
+
 namespace platform {
 
 QFont sansSerifFont(double points, bool bold)
 {
-    QFont font(QStringLiteral("Sans Serif"));
+    // The windows were laid out for a narrow face: the Arial-metric family keeps their
+    // captions inside their controls, where the system has it.
+    QFont font;
+    font.setFamilies(QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                 QStringLiteral("Sans Serif")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);

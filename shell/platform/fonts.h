@@ -4,8 +4,7 @@
 
 namespace platform {
 
-// The system's sans-serif family at a point size and weight: the face the windows were
-// designed in, as this system has it.
+// A sans-serif face at a point size and weight, for the controls designed in one.
 QFont sansSerifFont(double points, bool bold = false);
 
 } // namespace platform

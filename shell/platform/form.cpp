@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWindow>
 #include <functional>
@@ -149,6 +150,11 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
 
 void Form::previewKey(QObject* watched, QEvent* event)
 {
+    // A key no control accepts travels on to the parents; when its handling took the
+    // focus away (a dialog), the window itself would look like a first delivery.
+    if (handlingKey_ || (event == previewed_ && event->type() == previewedType_))
+        return;
+    previewed_ = nullptr;
     if (destroyed_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return;
     auto* target = qobject_cast<QWidget*>(watched);
@@ -158,6 +164,12 @@ void Form::previewKey(QObject* watched, QEvent* event)
     const bool firstDelivery = target && (target == focus || (!focus && target == this));
     if (!firstDelivery || target->window() != this)
         return;
+    previewed_ = event;
+    previewedType_ = event->type();
+    // The events the handling itself sends (focus changes, a dialog's) are not keys of
+    // this window and must not end the key's journey.
+    handlingKey_ = true;
+    const auto handled = qScopeGuard([this] { handlingKey_ = false; });
     auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::KeyPress)
         previewKeyPress(key);

@@ -67,6 +67,9 @@ private:
     // Its own application-wide filter, so the window's filters on its controls never
     // preview a key a second time.
     QObject* keyPreview_ = nullptr;
+    const QEvent* previewed_ = nullptr;
+    int previewedType_ = 0;
+    bool handlingKey_ = false;
     bool destroyed_ = false;
 };
 

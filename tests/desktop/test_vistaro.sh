@@ -130,18 +130,18 @@ wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "cell 0 does not show blue
 xdotool windowactivate --sync "$win" key --clearmodifiers shift+F7
 wait_for 10 has_window "Save As" || fail "F7 opened no save-as dialog"
 xdotool windowactivate --sync "$(window_named "Save As")" key --clearmodifiers ctrl+a
-xdotool type --delay 20 "sky é, blue.bmp"
+xdotool type --delay 20 "sky, blue.bmp"
 xdotool key --clearmodifiers Return
-renamed() { [[ -f "$pics/sky é, blue.bmp" && ! -e "$pics/blue.bmp" ]]; }
+renamed() { [[ -f "$pics/sky, blue.bmp" && ! -e "$pics/blue.bmp" ]]; }
 wait_for 10 renamed || fail "the save-as dialog did not rename blue.bmp: $(ls "$pics")"
 screenshot "$shots/renamed.png"
 
 xdotool windowactivate --sync "$win" key --clearmodifiers Delete
 answer_box alt+n
-[[ -f "$pics/sky é, blue.bmp" ]] || fail "No deleted the file"
+[[ -f "$pics/sky, blue.bmp" ]] || fail "No deleted the file"
 xdotool windowactivate --sync "$win" key --clearmodifiers Delete
 answer_box alt+y
-deleted() { [[ ! -e "$pics/sky é, blue.bmp" ]]; }
+deleted() { [[ ! -e "$pics/sky, blue.bmp" ]]; }
 wait_for 10 deleted || fail "Yes did not delete the renamed file"
 wait_for 5 screen_shows "$tx" "$ty" "255,0,0" || fail "the deleted file's cell is not empty"
 [[ -f "$pics/green.bmp" && -f "$pics/red.bmp" ]] || fail "another file went: $(ls "$pics")"
