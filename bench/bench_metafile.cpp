@@ -1,7 +1,7 @@
 // Times parsing and drawing of the sample metafiles, at their natural size and fitted to
 // a 1280 x 1024 screen. Usage: bench_metafile [sample folder] [--png output folder]
-#include "platform/metafile.h"
-#include "platform/picture.h"
+#include "pictures/metafile/metafile.h"
+#include "pictures/picture.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Times decoding, scaling and listing pictures: run by hand, figures printed in ms.
+#include "pictures/picture.h"
 #include "platform/file_list.h"
-#include "platform/picture.h"
 
 #include <QApplication>
 #include <QDir>

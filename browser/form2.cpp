@@ -8,11 +8,11 @@
 #include "platform/fonts.h"
 #include "platform/image_box.h"
 #include "platform/palette.h"
-#include "platform/printer.h"
 #include "platform/timer.h"
 #include "platform/twips.h"
 #include "startfrm.h"
 #include "viewer_settings.h"
+#include "window_printing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -183,11 +183,7 @@ void Form2::CloseFullScreen(bool ignoreCase)
 void Form2::printView()
 {
     Timer1->setEnabled(false);
-    try {
-        platform::printWindowImage(this);
-    } catch (const platform::Error&) {
-        platform::messageBox(PrintFailedMessage);
-    }
+    shell::PrintWindowOrSay(this, PrintFailedMessage);
 }
 
 void Form2::previewKeyPress(QKeyEvent* event)

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/file_list.h"
 #include "platform/fonts.h"
+#include "platform/line.h"
 #include "platform/palette.h"
 #include "platform/twips.h"
 #include "startfrm.h"
@@ -92,8 +93,8 @@ void Form4::compose()
                       {1860, 2880, 1275, 555});
     for (QPushButton* button : {Command1, Command2})
         button->setFont(sansSerifFont(18));
-    Line1 = placed(new QFrame(area), "Line1", {0, 3540, 3480, 15});
-    Line1->setFrameStyle(QFrame::HLine | QFrame::Plain);
+    Line1 = new platform::Line(area, {0, 3540}, {3480, 3540});
+    Line1->setObjectName(QStringLiteral("Line1"));
     Command3 = placed(new QPushButton(QStringLiteral("Print Setup"), area), "Command3",
                       {420, 3660, 2715, 615});
     Command3->setFont(sansSerifFont(12));

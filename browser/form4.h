@@ -3,12 +3,15 @@
 #include "platform/form.h"
 
 class QCheckBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace platform {
+class Line;
+}
 
 namespace vistaro {
 
@@ -45,7 +48,7 @@ public:
     QLineEdit* Text2;
     QPushButton* Command1;
     QPushButton* Command2;
-    QFrame* Line1;
+    platform::Line* Line1;
     QPushButton* Command3;
 
     static constexpr float DesignInnerWidth = 3495;

@@ -1,5 +1,6 @@
 #include "startfrm.h"
 
+#include "about_box.h"
 #include "form2.h"
 #include "form4.h"
 #include "identity.h"
@@ -14,6 +15,7 @@
 #include "platform/twips.h"
 #include "platform/virtual_keys.h"
 #include "viewer_settings.h"
+#include "window_printing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -283,6 +285,10 @@ void startfrm::connectHandlers()
     connect(rename, &QAction::triggered, this, [this] { onKeyDown(platform::keys::F7); });
     connect(deleteit, &QAction::triggered, this,
             [this] { platform::attempt([&] { deleteCurrentFile(); }); });
+    connect(printscreen, &QAction::triggered, this,
+            [this] { shell::PrintWindowOrSay(this, PrintFailedMessage); });
+    connect(contents, &QAction::triggered, this, &startfrm::showHelpContents);
+    connect(about, &QAction::triggered, this, [] { shell::ShowAboutBox(); });
     connect(exit, &QAction::triggered, this, &startfrm::onExit);
 }
 

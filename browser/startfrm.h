@@ -1,8 +1,8 @@
 #pragma once
 
+#include "pictures/recent_pictures.h"
 #include "platform/form.h"
 #include "platform/form_holder.h"
-#include "platform/recent_pictures.h"
 
 #include <QAction>
 #include <array>
@@ -125,6 +125,7 @@ public:
     static const QString RenameFailedMessage; // %1 old, %2 new, %3 the system's reason
     static const QString DeleteFailedMessage; // %1 the file, %2 the system's reason
     static QString DeleteQuestion(const QString& path);
+    static const QString PrintFailedMessage;
 
     static constexpr float DesignInnerWidth = 9600;
     static constexpr float DesignInnerHeight = 6630;

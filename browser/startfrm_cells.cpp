@@ -1,6 +1,7 @@
 // Cell selection, the cell commands and the Loop command.
 #include "startfrm.h"
 
+#include "about_box.h"
 #include "form2.h"
 #include "identity.h"
 #include "platform/dialogs.h"
@@ -44,6 +45,9 @@ const QString startfrm::HotKeysText = QStringLiteral("        ~~* Hot Key Functi
 
 const QString startfrm::NoImageFileMessage =
     QStringLiteral("No image file in the current directory!");
+
+const QString startfrm::PrintFailedMessage =
+    QStringLiteral("The form can't be printed.  Please check your printer setting up properly.");
 
 void startfrm::setPathLabel(const QString& path)
 {
@@ -152,6 +156,11 @@ void startfrm::StartPaging(int wrap)
     attempt([&] { form2().setLabelText(path); });
     attempt([&] { form2().Image1->setPicture(platform::loadPicture(path)); });
     attempt([&] { form2().CentreOnScreen(); });
+}
+
+void startfrm::showHelpContents()
+{
+    shell::HelpContents();
 }
 
 bool startfrm::eventFilter(QObject* watched, QEvent* event)

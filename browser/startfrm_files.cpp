@@ -148,6 +148,4 @@ void startfrm::previewKeyPress(QKeyEvent* event)
     onKeyDown(platform::virtualKeyCode(event->key()));
 }
 
-void startfrm::showHelpContents() {}
-
 } // namespace vistaro

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "pictures/picture.h"
 #include "platform/form.h"
 #include "platform/form_holder.h"
-#include "platform/picture.h"
 
 #include <QString>
 #include <optional>

@@ -14,11 +14,12 @@ struct IdentityRow {
     const char* title;
     const char* versionText;
     const char* fileName;
+    const char* helpKeyword;
 };
 
 constexpr std::array<IdentityRow, 2> IdentityTable = {{
-    {BrowserApplication, "VISTARO W95&NT", " Ver. 4.00", "vistaro.EXE"},
-    {CaptureApplication, "SNAPRILL W95 and NT", " Ver. 7.00", "snaprill.EXE"},
+    {BrowserApplication, "VISTARO W95&NT", " Ver. 4.00", "vistaro.EXE", "CONTENTS"},
+    {CaptureApplication, "SNAPRILL W95 and NT", " Ver. 7.00", "snaprill.EXE", "contents"},
 }};
 
 constexpr int FolderBufferSize = 145;
@@ -53,7 +54,7 @@ void SelectAppIdentity(int number)
     for (const IdentityRow& row : IdentityTable) {
         if (row.number == number) {
             appIdentity() = {QString::fromUtf8(row.title), QString::fromUtf8(row.versionText),
-                             QString::fromUtf8(row.fileName)};
+                             QString::fromUtf8(row.fileName), QString::fromUtf8(row.helpKeyword)};
             return;
         }
     }

@@ -8,6 +8,7 @@ struct AppIdentity {
     QString Title;
     QString VersionText;
     QString FileName;
+    QString HelpKeyword; // the help file's topic that help opens at
 };
 
 struct AppPaths {

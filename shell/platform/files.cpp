@@ -13,6 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -69,6 +74,44 @@ QByteArray readFileStart(const QString& path, qint64 maxBytes)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(errors::FileNotFound, QStringLiteral("File not found"));
     return file.read(maxBytes);
+}
+
+QByteArray readRegularFile(const QString& path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so opening a FIFO returns at once; the file type is checked on the
+    // opened descriptor, so nothing can swap the file between check and read.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int reason = errno;
+        throw Error(reason == ENOENT   ? errors::FileNotFound
+                    : reason == EACCES ? errors::PermissionDenied
+                                       : errors::PathFileAccessError,
+                    qt_error_string(reason));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw Error(errors::PathFileAccessError, file.errorString());
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw Error(errors::PathFileAccessError, qt_error_string(errno));
+    if (S_ISDIR(status.st_mode))
+        throw Error(errors::PathFileAccessError, QStringLiteral("It is a folder"));
+    if (!S_ISREG(status.st_mode))
+        throw Error(errors::PathFileAccessError, QStringLiteral("It is not a regular file"));
+    const Error tooLarge(errors::PathFileAccessError,
+                         QStringLiteral("It is larger than %1 bytes").arg(maxBytes));
+    if (status.st_size > maxBytes)
+        throw tooLarge;
+    // One byte more than allowed tells a file that grew since fstat.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw Error(errors::PathFileAccessError, file.errorString());
+    if (bytes.size() > maxBytes)
+        throw tooLarge;
+    return bytes;
 }
 
 void replaceFileContents(const QString& path, const QByteArray& bytes)

@@ -14,6 +14,11 @@ qint64 fileLength(const QString& path);
 // binary file in their place costs nothing.
 QByteArray readFileStart(const QString& path, qint64 maxBytes);
 
+// The whole of a regular file of at most maxBytes. Anything else (missing, a folder, a
+// FIFO or device, a larger file, unreadable) throws platform::Error whose description
+// is the reason, and a FIFO without a writer never blocks the caller.
+QByteArray readRegularFile(const QString& path, qint64 maxBytes);
+
 // Creates or replaces the file with these bytes. Throws platform::Error when it cannot
 // be written.
 void replaceFileContents(const QString& path, const QByteArray& bytes);

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QWidget>
+#include <memory>
 
 namespace platform {
 
@@ -20,10 +21,11 @@ std::optional<QString>& printerTarget()
     return target;
 }
 
-QString& chosenPrinterName()
+// The printer as the user set it up in this run: its name, output file and options.
+std::unique_ptr<QPrinter>& chosenPrinter()
 {
-    static QString name;
-    return name;
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
 }
 
 [[noreturn]] void failPrinting()
@@ -31,24 +33,30 @@ QString& chosenPrinterName()
     throw Error(errors::PrinterError, QStringLiteral("Printer error"));
 }
 
-// The printer the next job goes to, or failure when none can be used.
-void configurePrinter(QPrinter& printer)
+// The printer the next job goes to: the test target, else the one chosen in printer
+// set-up, else the system's default; failure when none can be used.
+QPrinter& currentPrinter(std::unique_ptr<QPrinter>& fresh)
 {
     if (printerTarget()) {
         if (printerTarget()->isEmpty())
             failPrinting();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(*printerTarget());
-        return;
+        fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        fresh->setOutputFormat(QPrinter::PdfFormat);
+        fresh->setOutputFileName(*printerTarget());
+        return *fresh;
     }
-    QPrinterInfo info = chosenPrinterName().isEmpty()
-                            ? QPrinterInfo::defaultPrinter()
-                            : QPrinterInfo::printerInfo(chosenPrinterName());
+    if (chosenPrinter()) {
+        if (!chosenPrinter()->isValid())
+            failPrinting();
+        return *chosenPrinter();
+    }
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         failPrinting();
-    printer.setPrinterName(info.printerName());
-    if (!printer.isValid())
+    fresh = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!fresh->isValid())
         failPrinting();
+    return *fresh;
 }
 
 QWidget* clientArea(QWidget* window)
@@ -61,8 +69,8 @@ QWidget* clientArea(QWidget* window)
 
 void printWindowImage(QWidget* window)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer);
+    std::unique_ptr<QPrinter> fresh;
+    QPrinter& printer = currentPrinter(fresh);
     const QPixmap image = clientArea(window)->grab();
     QPainter painter;
     if (!painter.begin(&printer))
@@ -79,14 +87,18 @@ void printWindowImage(QWidget* window)
 
 bool choosePrinterInteractively()
 {
-    QPrinter printer;
-    if (!chosenPrinterName().isEmpty())
-        printer.setPrinterName(chosenPrinterName());
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    // The dialog changes its printer only when accepted, so a cancelled set-up keeps the
+    // printer chosen before as it was.
+    std::unique_ptr<QPrinter> fresh;
+    if (!chosenPrinter())
+        fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter* printer = chosenPrinter() ? chosenPrinter().get() : fresh.get();
+    QPrintDialog dialog(printer, QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    chosenPrinterName() = printer.printerName();
+    if (fresh)
+        chosenPrinter() = std::move(fresh);
     return true;
 }
 

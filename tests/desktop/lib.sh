@@ -39,3 +39,60 @@ program_folder() {
     cp "$1" "$dir/"
     echo "$dir"
 }
+
+# screen_shows X Y COLOUR: takes a screenshot and tells whether that point has the colour.
+screen_shows() {
+    screenshot "$shots/poll.png"
+    [[ "$(pixel "$shots/poll.png" "$1" "$2")" == "$3" ]]
+}
+
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+# pixel FILE X Y: the colour at a point of a screenshot, as "r,g,b".
+pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# A point of the maximised window's client area given in design twips (9600 x 6630
+# inner size); CLIENT_TOP is the first screen row below the menu bar.
+point() {
+    echo "$((1280 * $1 / 9600)) $((CLIENT_TOP + (1024 - CLIENT_TOP) * $2 / 6630))"
+}
+
+# client_top SCREENSHOT COLOUR: the first row, down the left edge, in the background colour.
+client_top() {
+    convert "$1" -crop "1x120+4+0" txt:- | awk -F'[,:]' -v c="$2" '$0 ~ c && !found {print $2; found = 1}'
+}
+
+vistaro_title="VISTARO W95&NT"
+
+# start_vistaro FOLDER: starts the copy of vistaro in FOLDER and waits for its main
+# window; pid and win name the process and the window.
+start_vistaro() {
+    (cd "$1" && exec ./vistaro) &
+    pid=$!
+    wait_for 10 has_window "$vistaro_title" || fail "no main window"
+    win=$(window_named "$vistaro_title")
+}
+
+# start_on_folder PROGRAM_FOLDER PICTURE_FOLDER: starts vistaro with a settings record that
+# shows the picture folder on palette colour 12 (red), waits for the maximised window and
+# finds its client area (CLIENT_TOP).
+start_on_folder() {
+    printf '1 , 12,1,"%s",0\r\n' "$2" >"$1/vistaro.INI"
+    start_vistaro "$1"
+    wait_for 10 screen_shows 1270 1010 "255,0,0" || fail "no maximised window in palette colour 12"
+    sleep 0.3
+    screenshot "$shots/stored-folder.png"
+    CLIENT_TOP=$(client_top "$shots/stored-folder.png" "#FF0000")
+    [[ -n "$CLIENT_TOP" ]] || fail "could not find the client area"
+}
+
+# place_first_file: a click on the first file of the list places it in cell 0, which must
+# then show its blue picture; tx and ty name a point inside cell 0.
+place_first_file() {
+    read -r fx fy < <(point 600 2400)
+    xdotool windowactivate --sync "$win" mousemove --sync "$fx" "$((fy + 8))" click 1
+    read -r tx ty < <(point 2947 697)
+    wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "cell 0 does not show the blue thumbnail"
+}

@@ -4,46 +4,14 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 exe=$1
-title="VISTARO W95&NT"
 # Screenshots stay for a look when the test fails.
 shots=$(mktemp -d /tmp/vistaro-desktop-XXXX)
-
-start() {
-    (cd "$1" && exec ./vistaro) &
-    pid=$!
-    wait_for 10 has_window "$title" || fail "no main window"
-    win=$(window_named "$title")
-}
-
-# screen_shows X Y COLOUR: takes a screenshot and tells whether that point has the colour.
-screen_shows() {
-    screenshot "$shots/poll.png"
-    [[ "$(pixel "$shots/poll.png" "$1" "$2")" == "$3" ]]
-}
-
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-
-# pixel FILE X Y: the colour at a point of a screenshot, as "r,g,b".
-pixel() {
-    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
-
-# A point of the maximised window's client area given in design twips (9600 x 6630
-# inner size); CLIENT_TOP is the first screen row below the menu bar.
-point() {
-    echo "$((1280 * $1 / 9600)) $((CLIENT_TOP + (1024 - CLIENT_TOP) * $2 / 6630))"
-}
-
-# client_top SCREENSHOT COLOUR: the first row, down the left edge, in the background colour.
-client_top() {
-    convert "$1" -crop "1x120+4+0" txt:- | awk -F'[,:]' -v c="$2" '$0 ~ c && !found {print $2; found = 1}'
-}
 
 crlf() { printf '%s\r\n' "$1"; }
 
 # --- First start: the default record; the close box writes nothing.
 dir=$(program_folder "$exe")
-start "$dir"
+start_vistaro "$dir"
 [[ "$(cat "$dir/vistaro.INI")" == "$(crlf "3,3,1,\"$dir\",0")" ]] || fail "default record: $(cat -A "$dir/vistaro.INI")"
 wait_for 10 screen_shows 1270 1010 "0,128,128" || fail "no maximised window in palette colour 3"
 screenshot "$shots/first-start.png"
@@ -56,18 +24,8 @@ wait_for 10 ended || fail "close box did not end the program"
 # --- A stored folder is shown; Exit rewrites the record.
 mkdir "$dir/pics, too"
 for c in blue green red; do convert -size 120x80 "xc:$c" "BMP3:$dir/pics, too/$c.bmp"; done
-printf '1 , 12,1,"%s",0\r\n' "$dir/pics, too" >"$dir/vistaro.INI"
-start "$dir"
-wait_for 10 screen_shows 1270 1010 "255,0,0" || fail "no maximised window in palette colour 12"
-sleep 0.3
-screenshot "$shots/stored-folder.png"
-
-CLIENT_TOP=$(client_top "$shots/stored-folder.png" "#FF0000")
-[[ -n "$CLIENT_TOP" ]] || fail "could not find the client area"
-read -r fx fy < <(point 600 2400)
-xdotool mousemove --sync "$fx" "$((fy + 8))" click 1
-read -r tx ty < <(point 2947 697)
-wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "cell 0 does not show the blue thumbnail"
+start_on_folder "$dir" "$dir/pics, too"
+place_first_file
 screenshot "$shots/thumbnail.png"
 
 # A click on the cell opens the full-screen view, the picture centred.
@@ -93,7 +51,7 @@ done
 # A click on the picture leaves the view; Exit writes the canonical record.
 xdotool mousemove --sync 640 512 click 1
 sleep 0.5
-win=$(window_named "$title")
+win=$(window_named "$vistaro_title")
 
 # Clear empties the cells and puts them back where the maximised window first laid
 # them out: cell 0's left edge is at its proportional place, 2220 of 9600.

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the metafile parser and draws whatever it accepts, at a fixed
 // size and at the file's natural size (bounded, so a fuzzed size cannot exhaust memory).
+#include "pictures/metafile/metafile.h"
 #include "platform/error.h"
-#include "platform/metafile.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,9 +1,9 @@
 // libFuzzer entry for the picture decoders: any bytes must decode or fail with
 // platform::Error, never crash; a decoded picture must scale, and its saved bitmap must
 // decode to the same pixels.
-#include "platform/bmp_writer.h"
+#include "pictures/bmp_writer.h"
+#include "pictures/picture.h"
 #include "platform/error.h"
-#include "platform/picture.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "metafile_builder.h"
 
-#include "platform/metafile_record.h"
+#include "pictures/metafile/metafile_record.h"
 
 #include <QtEndian>
 

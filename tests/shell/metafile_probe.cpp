@@ -1,6 +1,6 @@
 #include "metafile_probe.h"
 
-#include "platform/metafile.h"
+#include "pictures/metafile/metafile.h"
 
 namespace {
 constexpr int Tolerance = 24;

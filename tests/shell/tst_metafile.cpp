@@ -1,8 +1,8 @@
 #include "metafile_builder.h"
 #include "metafile_probe.h"
+#include "pictures/metafile/metafile.h"
+#include "pictures/picture.h"
 #include "platform/error.h"
-#include "platform/metafile.h"
-#include "platform/picture.h"
 #include "test_folder.h"
 
 #include "fetched.h"

@@ -1,8 +1,8 @@
 #include "metafile_builder.h"
 #include "metafile_probe.h"
+#include "pictures/metafile/metafile.h"
+#include "pictures/metafile/metafile_record.h"
 #include "platform/error.h"
-#include "platform/metafile.h"
-#include "platform/metafile_record.h"
 
 #include "fetched.h"
 

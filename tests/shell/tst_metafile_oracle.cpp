@@ -1,5 +1,5 @@
-#include "platform/metafile.h"
-#include "platform/picture.h"
+#include "pictures/metafile/metafile.h"
+#include "pictures/picture.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "metafile_builder.h"
 #include "metafile_probe.h"
-#include "platform/metafile_charset.h"
-#include "platform/metafile_record.h"
+#include "pictures/metafile/metafile_charset.h"
+#include "pictures/metafile/metafile_record.h"
 
 #include "fetched.h"
 

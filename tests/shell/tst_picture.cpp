@@ -1,7 +1,7 @@
 #include "bitmap_bytes.h"
-#include "platform/bmp_reader.h"
+#include "pictures/bmp_reader.h"
+#include "pictures/picture.h"
 #include "platform/error.h"
-#include "platform/picture.h"
 #include "test_folder.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "metafile_record.h"
-#include "picture.h"
+#include "pictures/picture.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "bmp_reader.h"
 
 #include "bmp_format.h"
-#include "error.h"
 #include "large_buffer.h"
+#include "platform/error.h"
 
 #include <QtEndian>
 #include <array>

@@ -2,11 +2,11 @@
 
 #include "bmp_reader.h"
 #include "bmp_writer.h"
-#include "error.h"
 #include "large_buffer.h"
-#include "metafile.h"
+#include "metafile/metafile.h"
+#include "platform/error.h"
+#include "platform/twips.h"
 #include "raster_decoder.h"
-#include "twips.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "metafile.h"
 
-#include "error.h"
 #include "metafile_dib.h"
 #include "metafile_painter.h"
+#include "platform/error.h"
 
 #include <QPainter>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #include "raster_decoder.h"
 
 #include "bmp_reader.h"
-#include "error.h"
+#include "platform/error.h"
 
 #include <QBuffer>
 #include <QImageReader>

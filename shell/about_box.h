@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/form.h"
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace platform {
+class Label;
+class Line;
+} // namespace platform
+
+namespace shell {
+
+// The about box both programs share: the program's title, version and icon with the
+// maker's name, address and support line. It stays above other windows and does not
+// block the program behind it.
+class AboutBox : public platform::Form {
+    Q_OBJECT
+public:
+    AboutBox();
+
+    QLabel* Pic_ApplicationIcon;
+    QPushButton* Cmd_OK;
+    platform::Label* Lbl_IconWorks;
+    platform::Label* Lbl_Version;
+    platform::Label* Lbl_Microsoft;
+    platform::Line* lin_HorizontalLine1;
+    platform::Label* Lbl_Info;
+    platform::Label* Lbl_InfoValues;
+
+    static constexpr float DesignWidth = 6930;
+    static constexpr float DesignHeight = 4380;
+
+    static const QString MakerName;
+    static const QString MakerAddress;
+    static const QString SupportLine;
+};
+
+// Shows the about box, creating it when it is not open; opened again, it is the same box.
+void ShowAboutBox();
+// The about box while it is open.
+AboutBox* aboutBoxIfOpen();
+void CloseAboutBox();
+
+// Opens the program's help file at its contents in the help window, without waiting.
+void HelpContents();
+
+} // namespace shell

@@ -1,0 +1,20 @@
+#include "window_printing.h"
+
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/printer.h"
+
+namespace shell {
+
+bool PrintWindowOrSay(QWidget* window, const QString& failureMessage)
+{
+    try {
+        platform::printWindowImage(window);
+        return true;
+    } catch (const platform::Error&) {
+        platform::messageBox(failureMessage);
+        return false;
+    }
+}
+
+} // namespace shell

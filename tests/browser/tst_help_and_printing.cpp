@@ -1,0 +1,172 @@
+#include "about_box.h"
+#include "browser_fixture.h"
+#include "form2.h"
+#include "identity.h"
+#include "platform/help_window.h"
+#include "platform/image_box.h"
+#include "platform/label.h"
+#include "platform/printer.h"
+#include "platform/timer.h"
+
+#include "fetched.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace vistaro;
+
+namespace {
+constexpr int F1 = 112;
+constexpr int Up = 38;
+
+// Runs a step with printing going to this PDF file, or to no printer at all when empty.
+template <class Step> void printingTo(const QString& pdf, Step&& step)
+{
+    platform::setPrinterTargetForTesting(pdf);
+    step();
+    platform::setPrinterTargetForTesting(std::nullopt);
+}
+
+// The page of a printed PDF as a small picture, through the poppler tools.
+QImage renderedPage(const QString& pdf)
+{
+    const QString out = pdf + QStringLiteral(".page");
+    QProcess::execute(QStringLiteral("pdftoppm"), {"-png", "-r", "40", "-singlefile", pdf, out});
+    return QImage(out + QStringLiteral(".png"));
+}
+
+// Whether some pixel has about this colour (the PDF may keep the picture as a JPEG).
+bool shows(const QImage& page, const QColor& colour)
+{
+    constexpr int Tolerance = 24;
+    for (int y = 0; y < page.height(); y += 2) {
+        for (int x = 0; x < page.width(); x += 2) {
+            const QColor c = page.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) <= Tolerance &&
+                qAbs(c.green() - colour.green()) <= Tolerance &&
+                qAbs(c.blue() - colour.blue()) <= Tolerance)
+                return true;
+        }
+    }
+    return false;
+}
+
+void closeHelpAndAbout()
+{
+    if (platform::HelpWindow* help = platform::helpWindowIfOpen())
+        help->close();
+    shell::CloseAboutBox();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+class TestHelpAndPrinting : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { closeHelpAndAbout(); }
+
+    void printMenuWithoutPrinterSaysSoAndChangesNothing()
+    {
+        BrowserFixture f;
+        f.showFolder("pics", {"a.bmp", "b.bmp"});
+        f.place(1);
+        f.window->show();
+        const QString path = f.window->Label1->text();
+        const platform::Picture cell = f.window->open[0]->picture();
+        f.dialogs.answerNextMessage(platform::msgbox::Ok);
+        printingTo(QString(), [&] { f.window->printscreen->trigger(); });
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].text,
+                 QStringLiteral("The form can't be printed.  Please check your printer "
+                                "setting up properly."));
+        QCOMPARE(f.dialogs.messages[0].style, platform::msgbox::OkOnly);
+        QCOMPARE(f.dialogs.messages[0].title, QString());
+        QCOMPARE(f.window->Label1->text(), path);
+        QVERIFY(f.window->open[0]->picture().sharesDataWith(cell));
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(browserState().NextCell, 1);
+    }
+
+    // The page is the window as it looks: its background and the cell's picture.
+    void printMenuPrintsTheWindowOnOnePage()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        BrowserFixture f;
+        f.showFolder("pics", {"a.bmp"});
+        f.place(0);
+        f.window->show();
+        const QString pdf = f.folder.file("page.pdf");
+        printingTo(pdf, [&] { f.window->printscreen->trigger(); });
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("/Type /Page\n") + 0, 1);
+        const QImage page = renderedPage(pdf);
+        QVERIFY(!page.isNull());
+        QVERIFY(shows(page, QColor(0, 128, 128)));
+        QVERIFY(shows(page, QColor(255, 0, 0)));
+    }
+
+    // Each way of asking for help opens the help file at its contents without waiting.
+    void helpOpensAtContents_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Contents menu") << "menu";
+        QTest::newRow("F1 in the full-screen view") << "view";
+    }
+    void helpOpensAtContents()
+    {
+        BrowserFixture f;
+        f.folder.write("vistaro.hlp", "<h1><a name=\"contents\"></a>Vistaro Help</h1>");
+        f.showFolder("pics", {"a.bmp"});
+        f.place(0);
+        f.window->show();
+        if (FETCHED(QString, way) == "menu") {
+            f.window->contents->trigger();
+        } else {
+            f.window->OpenCellFullScreen(0);
+            f.window->form2().onKeyDown(F1);
+        }
+        platform::HelpWindow* help = platform::helpWindowIfOpen();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->currentTopic(), QStringLiteral("contents"));
+        QVERIFY(f.dialogs.messages.isEmpty());
+    }
+
+    void missingHelpFileIsSaidAndTheViewRuns()
+    {
+        BrowserFixture f;
+        f.showFolder("pics", {"a.bmp", "b.bmp"});
+        f.place(0);
+        f.window->show();
+        f.window->OpenCellFullScreen(0);
+        Form2& view = f.window->form2();
+        view.onKeyDown(Up);
+        view.onKeyDown(F1);
+        platform::HelpWindow* help = platform::helpWindowIfOpen();
+        QVERIFY(help);
+        QVERIFY(help->text()->toPlainText().contains(shell::appPaths().HelpFilePath));
+        QVERIFY(f.window->form2IfExists());
+        QVERIFY(view.Timer1->isEnabled());
+    }
+
+    void aboutMenuShowsTheBoxAndTheBrowserStaysUsable()
+    {
+        BrowserFixture f;
+        f.window->show();
+        f.window->about->trigger();
+        f.window->about->trigger();
+        shell::AboutBox* box = shell::aboutBoxIfOpen();
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->Lbl_IconWorks->text(), QStringLiteral("VISTARO W95<u>N</u>T"));
+        QVERIFY(!QApplication::activeModalWidget());
+        f.window->reset->trigger();
+        QVERIFY(f.window->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestHelpAndPrinting)
+#include "tst_help_and_printing.moc"

@@ -1,0 +1,101 @@
+# A private CUPS server for a printing test: its own configuration, spool and state in a
+# fresh folder, listening only on a socket in that folder (no network port), with one
+# PDF printer (cups-pdf) as its default. Sourced by a test script running as root.
+#   start_private_cups   sets CUPS_SERVER for the programs started afterwards, and
+#                        PDF_OUT, the folder the printer writes its PDF files into;
+#                        returns 1 (with the reason on stderr) when CUPS cannot run
+#   stop_private_cups    ends the server and removes what it made
+
+cups_missing() {
+    local tool
+    for tool in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/lpstat /usr/lib/cups/backend/cups-pdf; do
+        [[ -x "$tool" ]] || { echo "$tool is not installed"; return 0; }
+    done
+    ls /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >/dev/null 2>&1 || { echo "the cups-pdf PPD is not installed"; return 0; }
+    [[ $(id -u) -eq 0 ]] || { echo "cupsd and the cups-pdf backend need root"; return 0; }
+    return 1
+}
+
+# cups-pdf writes into the PDF folder in the home of the user who printed (fixed in its
+# system-wide configuration).
+cups_pdf_folder() {
+    echo "$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+}
+
+start_private_cups() {
+    local reason
+    if reason=$(cups_missing); then
+        echo "$reason" >&2
+        return 1
+    fi
+    CUPS_ROOT=$(mktemp -d /tmp/private-cups-XXXX)
+    # Filters run as the unprivileged lp user and must reach the spool inside.
+    chmod 755 "$CUPS_ROOT"
+    mkdir -p "$CUPS_ROOT"/{etc/ppd,spool/tmp,cache,state,log}
+    cat >"$CUPS_ROOT/etc/cupsd.conf" <<CONF
+Listen $CUPS_ROOT/cups.sock
+Browsing No
+LogLevel warn
+WebInterface No
+DefaultAuthType None
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+    cat >"$CUPS_ROOT/etc/cups-files.conf" <<CONF
+ServerRoot $CUPS_ROOT/etc
+RequestRoot $CUPS_ROOT/spool
+TempDir $CUPS_ROOT/spool/tmp
+CacheDir $CUPS_ROOT/cache
+StateDir $CUPS_ROOT/state
+AccessLog $CUPS_ROOT/log/access_log
+ErrorLog $CUPS_ROOT/log/error_log
+PageLog $CUPS_ROOT/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+FileDevice No
+CONF
+    /usr/sbin/cupsd -f -c "$CUPS_ROOT/etc/cupsd.conf" -s "$CUPS_ROOT/etc/cups-files.conf" \
+        >"$CUPS_ROOT/log/cupsd.out" 2>&1 &
+    CUPS_PID=$!
+    export CUPS_SERVER="$CUPS_ROOT/cups.sock"
+    local up=""
+    for _ in $(seq 100); do
+        if lpstat -r 2>/dev/null | grep -q 'is running'; then up=1; break; fi
+        kill -0 "$CUPS_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [[ -z "$up" ]]; then
+        echo "cupsd did not start: $(tail -n3 "$CUPS_ROOT/log/cupsd.out" "$CUPS_ROOT/log/error_log" 2>/dev/null)" >&2
+        stop_private_cups
+        return 1
+    fi
+    # (lpadmin warns that printer drivers are deprecated: this one still works.)
+    if ! lpadmin -p TestPDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
+        >/dev/null 2>&1 ||
+        ! lpadmin -d TestPDF; then
+        echo "the PDF printer could not be set up" >&2
+        stop_private_cups
+        return 1
+    fi
+    PDF_OUT=$(cups_pdf_folder)
+    PDF_OUT_EXISTED=""
+    [[ -d "$PDF_OUT" ]] && PDF_OUT_EXISTED=1
+    return 0
+}
+
+stop_private_cups() {
+    if [[ -n "${CUPS_PID:-}" ]]; then
+        kill "$CUPS_PID" 2>/dev/null || true
+        wait "$CUPS_PID" 2>/dev/null || true
+        CUPS_PID=""
+    fi
+    [[ -n "${CUPS_ROOT:-}" ]] && rm -rf "$CUPS_ROOT"
+    CUPS_ROOT=""
+    # The PDF folder goes again when the test made it and left nothing else in it.
+    if [[ -n "${PDF_OUT:-}" && -z "${PDF_OUT_EXISTED:-}" ]]; then
+        rmdir "$PDF_OUT" 2>/dev/null || true
+    fi
+}
