@@ -69,7 +69,7 @@ wait_for 10 ended || fail "Exit did not end the program"
 # --- Rename and delete through the real dialogs; F4 then ends at once, writing nothing.
 # The message boxes carry the program's title too: the newest such window is the box.
 newest_box() {
-    xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -vx "$win" | tail -n1
+    xdotool search --onlyvisible --name "$vistaro_title" 2>/dev/null | grep -vx "$win" | tail -n1
 }
 has_box() { [[ -n "$(newest_box)" ]]; }
 no_box() { [[ -z "$(newest_box)" ]]; }
@@ -79,11 +79,8 @@ answer_box() {
     wait_for 10 no_box || fail "the message box stayed"
 }
 pics="$dir/pics, too"
-start "$dir"
-wait_for 10 screen_shows 1270 1010 "255,0,0" || fail "no maximised window for the file commands"
-sleep 0.3
-xdotool mousemove --sync "$fx" "$((fy + 8))" click 1
-wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "cell 0 does not show blue.bmp"
+start_on_folder "$dir" "$pics"
+place_first_file
 
 xdotool windowactivate --sync "$win" key --clearmodifiers shift+F7
 wait_for 10 has_window "Save As" || fail "F7 opened no save-as dialog"
