@@ -6,6 +6,23 @@
 #include <QFile>
 #include <QtTest>
 
+namespace {
+// The number and reason of the failure a step throws; 0 and nothing when it succeeds.
+struct Failure {
+    int number = 0;
+    QString reason;
+};
+template <class Step> Failure failureOf(Step step)
+{
+    try {
+        step();
+        return {};
+    } catch (const platform::Error& e) {
+        return {e.number(), e.description()};
+    }
+}
+} // namespace
+
 // Renaming and deleting picture files: a rename never loses the file it would replace,
 // and every refusal carries the system's reason.
 class TestFileOperations : public QObject {
@@ -44,21 +61,15 @@ private slots:
         folder.makeFolder("sub");
         folder.write("a.bmp", "picture a");
         folder.write("taken.bmp", "picture taken");
-        int thrown = 0;
-        QString reason;
-        try {
-            platform::renameFile(folder.file(from), folder.file(to));
-        } catch (const platform::Error& e) {
-            thrown = e.number();
-            reason = e.description();
-        }
-        QCOMPARE(thrown, error);
+        const Failure failure =
+            failureOf([&] { platform::renameFile(folder.file(from), folder.file(to)); });
+        QCOMPARE(failure.number, error);
         QCOMPARE(folder.read("taken.bmp"), QByteArray("picture taken"));
         if (error == 0) {
             QCOMPARE(folder.read(to), QByteArray("picture a"));
             QVERIFY(!QFile::exists(folder.file(from)));
         } else {
-            QVERIFY(!reason.isEmpty());
+            QVERIFY(!failure.reason.isEmpty());
             if (QFile::exists(folder.file(from)))
                 QCOMPARE(folder.read(from), QByteArray("picture a"));
         }
@@ -83,14 +94,10 @@ private slots:
         folder.write("sub/keep.bmp", "kept");
         folder.write("a.bmp", "picture a");
         folder.write("é, \"x\" y.bmp", "picture odd");
-        int thrown = 0;
-        try {
-            platform::deleteFile(name.isEmpty() ? QString() : folder.file(name));
-        } catch (const platform::Error& e) {
-            thrown = e.number();
-            QVERIFY(!e.description().isEmpty());
-        }
-        QCOMPARE(thrown, error);
+        const Failure failure = failureOf(
+            [&] { platform::deleteFile(name.isEmpty() ? QString() : folder.file(name)); });
+        QCOMPARE(failure.number, error);
+        QCOMPARE(failure.reason.isEmpty(), error == 0);
         if (error == 0)
             QVERIFY(!QFile::exists(folder.file(name)));
         QCOMPARE(folder.read("sub/keep.bmp"), QByteArray("kept"));
