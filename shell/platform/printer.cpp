@@ -97,14 +97,18 @@ bool choosePrinterInteractively()
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (fresh)
+    if (fresh) {
         chosenPrinter() = std::move(fresh);
+        // The printer goes with the application, not after it at the program's exit.
+        qAddPostRoutine([] { chosenPrinter().reset(); });
+    }
     return true;
 }
 
 void setPrinterTargetForTesting(std::optional<QString> pdfPath)
 {
     printerTarget() = std::move(pdfPath);
+    chosenPrinter().reset();
 }
 
 } // namespace platform

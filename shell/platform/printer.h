@@ -17,7 +17,8 @@ void printWindowImage(QWidget* window);
 bool choosePrinterInteractively();
 
 // Test seam: print into this PDF file instead of a printer; an empty path means
-// "no printer installed". std::nullopt restores the real printers.
+// "no printer installed". std::nullopt restores the real printers. Either way a printer
+// chosen in printer set-up is forgotten.
 void setPrinterTargetForTesting(std::optional<QString> pdfPath);
 
 } // namespace platform

@@ -10,7 +10,10 @@
 
 #include "fetched.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -53,6 +56,16 @@ bool shows(const QImage& page, const QColor& colour)
     return false;
 }
 
+// Runs printer set-up, answering its dialog with the given step once it is up.
+template <class Answer> bool setUpPrinter(Answer&& answer)
+{
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+            answer(*dialog);
+    });
+    return platform::choosePrinterInteractively();
+}
+
 void closeHelpAndAbout()
 {
     if (platform::HelpWindow* help = platform::helpWindowIfOpen())
@@ -65,7 +78,11 @@ void closeHelpAndAbout()
 class TestHelpAndPrinting : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { closeHelpAndAbout(); }
+    void cleanup()
+    {
+        closeHelpAndAbout();
+        platform::setPrinterTargetForTesting(std::nullopt);
+    }
 
     void printMenuWithoutPrinterSaysSoAndChangesNothing()
     {
@@ -108,6 +125,29 @@ private slots:
         QVERIFY(!page.isNull());
         QVERIFY(shows(page, QColor(0, 128, 128)));
         QVERIFY(shows(page, QColor(255, 0, 0)));
+    }
+
+    // The printer chosen in printer set-up is kept whole for the run: here the dialog's
+    // "print to a file" choice with its file name. A later cancelled set-up keeps it.
+    void printMenuUsesThePrinterSetUpInThisRun()
+    {
+        BrowserFixture f;
+        f.window->show();
+        const QString pdf = f.folder.file("chosen, é.pdf");
+        QVERIFY(setUpPrinter([&](QPrintDialog& dialog) {
+            auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+            QVERIFY(printers && fileName);
+            printers->setCurrentIndex(printers->count() - 1); // print to a PDF file
+            fileName->setText(pdf);
+            dialog.accept();
+        }));
+        QVERIFY(!setUpPrinter([](QPrintDialog& dialog) { dialog.reject(); }));
+        f.window->printscreen->trigger();
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("/Type /Page\n") + 0, 1);
     }
 
     // Each way of asking for help opens the help file at its contents without waiting.

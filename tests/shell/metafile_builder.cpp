@@ -59,10 +59,10 @@ MetafileBuilder& MetafileBuilder::brush(quint16 style, QColor colour, quint16 ha
 }
 
 MetafileBuilder& MetafileBuilder::font(int height, const QByteArray& face, int escapement,
-                                       int weight, quint8 charset)
+                                       int weight, quint8 charset, int width)
 {
     Words w{quint16(height),
-            0,
+            quint16(width),
             quint16(escapement),
             quint16(escapement),
             quint16(weight),

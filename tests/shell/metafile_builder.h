@@ -20,7 +20,7 @@ public:
     MetafileBuilder& pen(quint16 style, int width, QColor colour);
     MetafileBuilder& brush(quint16 style, QColor colour, quint16 hatch = 0);
     MetafileBuilder& font(int height, const QByteArray& face, int escapement = 0, int weight = 400,
-                          quint8 charset = 0);
+                          quint8 charset = 0, int width = 0);
     MetafileBuilder& select(int object);
     MetafileBuilder& remove(int object);
     MetafileBuilder& rectangle(int left, int top, int right, int bottom);

@@ -90,6 +90,8 @@ private slots:
     void drawsBitmaps_data();
     void drawsBitmaps();
     void hatchShowsOpaqueBackground();
+    void touchingFillsLeaveNoSeam_data();
+    void touchingFillsLeaveNoSeam();
     void naturalSize_data();
     void naturalSize();
     void loadPictureRecognisesContent();
@@ -329,6 +331,34 @@ void TestMetafile::hatchShowsOpaqueBackground()
     QVERIFY(count(transparent, White) > 1000);
 }
 
+void TestMetafile::touchingFillsLeaveNoSeam_data()
+{
+    // Shapes that meet between device pixels: a gradient of bands, a square cut along its
+    // diagonal. Drawn into 100 x 100 pixels, every pixel of the whole is the fill colour.
+    QTest::addColumn<QByteArray>("metafile");
+    B bands;
+    bands.window(0, 0, 7, 7).pen(NullPen, 0, Black).brush(0, Blue).select(0).select(1);
+    for (int x = 0; x < 7; ++x)
+        bands.rectangle(x, 0, x + 1, 7);
+    QTest::newRow("bands") << bands.plain();
+    B halves;
+    halves.window(0, 0, 7, 7).pen(NullPen, 0, Black).brush(0, Blue).select(0).select(1);
+    halves.polygon({{0, 0}, {7, 0}, {0, 7}}).polygon({{7, 0}, {7, 7}, {0, 7}});
+    QTest::newRow("triangles") << halves.plain();
+}
+
+void TestMetafile::touchingFillsLeaveNoSeam()
+{
+    const QImage image = renderMetafile(FETCHED(QByteArray, metafile), QSize(100, 100));
+    for (int y = 2; y < 98; ++y)
+        for (int x = 2; x < 98; ++x)
+            QVERIFY2(image.pixelColor(x, y) == Blue,
+                     qPrintable(QStringLiteral("%1 at (%2,%3)")
+                                    .arg(image.pixelColor(x, y).name())
+                                    .arg(x)
+                                    .arg(y)));
+}
+
 void TestMetafile::naturalSize_data()
 {
     QTest::addColumn<QByteArray>("metafile");
@@ -351,6 +381,25 @@ void TestMetafile::naturalSize_data()
         << 600.0 << 300.0;
     QTest::newRow("plain without window measures drawing")
         << B().pen(NullPen, 0, Black).select(0).rectangle(10, 10, 60, 40).plain() << 750.0 << 450.0;
+    // A formula laid out in twips, as equation editors write them: 12-point text is 240
+    // units high, so a unit cannot be a pixel.
+    B formula;
+    formula.record(SetMapMode, {8}).window(0, 0, 4800, 1792).font(-240, "Times New Roman");
+    formula.select(0).textOut(100, 700, "x").textOut(400, 700, "=").font(-160, "Symbol", 0, 400, 2);
+    formula.select(1).textOut(700, 700, "ab");
+    QTest::newRow("plain formula in twips") << formula.plain() << 4800.0 << 1792.0;
+    QTest::newRow("plain text in pixels")
+        << B().window(0, 0, 200, 100).font(-20, "Arial").select(0).textOut(10, 10, "x").plain()
+        << 3000.0 << 1500.0;
+    QTest::newRow("plain headline in pixels")
+        << B().window(0, 0, 800, 200).font(-90, "Arial").select(0).textOut(10, 10, "Sale").plain()
+        << 12000.0 << 3000.0;
+    QTest::newRow("plain in hundredths of a millimetre")
+        << B().record(SetMapMode, {3}).window(0, 0, 2540, -1270).rectangle(0, 0, 10, 10).plain()
+        << 1440.0 << 720.0;
+    QTest::newRow("plain in hundredths of an inch")
+        << B().record(SetMapMode, {4}).window(0, 0, 300, 100).rectangle(0, 0, 10, 10).plain()
+        << 4320.0 << 1440.0;
 }
 
 void TestMetafile::naturalSize()

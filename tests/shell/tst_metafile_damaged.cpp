@@ -6,13 +6,17 @@
 
 #include "fetched.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <ctime>
 
 // Damaged and hostile metafiles: each loads as far as it is valid, or is refused as an
 // invalid picture; none may crash, hang or allocate far beyond its own size (ctest runs
 // this test under a data size limit).
 using namespace platform::wmf;
 using B = MetafileBuilder;
+using MakeFile = QByteArray (*)();
+Q_DECLARE_METATYPE(MakeFile)
 
 namespace {
 constexpr quint16 NullPen = 5;
@@ -26,10 +30,10 @@ B redHalf()
     return b.rectangle(0, 0, 50, 100);
 }
 
-QByteArray many(int count, quint16 function, const B::Words& params)
+// A file of count copies of one record, after what start sets up.
+QByteArray many(int count, quint16 function, const B::Words& params,
+                B start = B().window(0, 0, 100, 100))
 {
-    B b;
-    b.window(0, 0, 100, 100);
     QByteArray one;
     {
         B r;
@@ -37,8 +41,59 @@ QByteArray many(int count, quint16 function, const B::Words& params)
         one = r.plain().mid(18);
         one.chop(6);
     }
-    b.bytes(one.repeated(count));
-    return b.plain();
+    start.bytes(one.repeated(count));
+    return start.plain();
+}
+
+// Files made to stall a viewer: each once took seconds to minutes, and up to a gigabyte,
+// to draw once.
+B filled(QColor colour)
+{
+    B b;
+    b.window(0, 0, 1000, 1000).pen(NullPen, 0, Qt::black).brush(0, colour).select(0).select(1);
+    return b;
+}
+
+QByteArray selfCrossingPolygon()
+{
+    // 16,000 points strewn over the whole picture: every scan line crosses thousands of edges.
+    QRandomGenerator random(11);
+    B::Words points{16000};
+    for (int i = 0; i < 2 * 16000; ++i)
+        points << quint16(random.bounded(1000));
+    return filled(Qt::red).record(Polygon, points).plain();
+}
+
+// A one-bit pattern brush of side x side pixels (blue and yellow stripes) that thirty
+// rectangles are filled with. The largest is 32 MB: its rows go straight into the file.
+QByteArray patternBrushFile(int side)
+{
+    B head;
+    head.window(0, 0, 1000, 1000).pen(NullPen, 0, Qt::black).select(0);
+    B tail;
+    tail.select(1);
+    for (int i = 0; i < 30; ++i)
+        tail.rectangle(i * 10, i * 5, 1000 - i * 10, 1000 - i * 5);
+    const QByteArray dibHead = B::dib(1, side, side, {qRgb(0, 0, 255), qRgb(255, 255, 0)}, {});
+    const qsizetype rows = qsizetype(side / 8) * side;
+
+    QByteArray file = head.plain();
+    file.chop(6); // the end record comes after the tail
+    QByteArray record(6, '\0');
+    qToLittleEndian(quint32(3 + (4 + dibHead.size() + rows) / 2), record.data());
+    qToLittleEndian(quint16(DibCreatePatternBrush), record.data() + 4);
+    const QByteArray rest = tail.plain().mid(18);
+    file.reserve(file.size() + record.size() + 4 + dibHead.size() + rows + rest.size());
+    file += record + QByteArray("\x05\0\0\0", 4) + dibHead;
+    file += QByteArray(side / 8, '\xAA').repeated(side);
+    file += rest;
+    qToLittleEndian(quint32(file.size() / 2), file.data() + 6);
+    return file;
+}
+
+QByteArray millionRectangles()
+{
+    return many(1000000, Rectangle, B::rect(100, 100, 900, 900), filled(Qt::blue));
 }
 
 QByteArray dibHeader(qint32 width, qint32 height, quint16 bits, quint32 compression = 0,
@@ -67,6 +122,8 @@ private slots:
     void loadsAsFarAsValid();
     void everyTruncationIsSafe();
     void hugeBitmapCostsOnlyWhatIsShown();
+    void hostileFileStaysBounded_data();
+    void hostileFileStaysBounded();
 };
 
 void TestMetafileDamaged::loadsAsFarAsValid_data()
@@ -187,6 +244,39 @@ void TestMetafileDamaged::hugeBitmapCostsOnlyWhatIsShown()
             .plain();
     const QImage image = renderMetafile(metafile, QSize(200, 200));
     QVERIFY(mismatches(image, {{{100, 100}, Qt::blue}}).isEmpty());
+}
+
+void TestMetafileDamaged::hostileFileStaysBounded_data()
+{
+    QTest::addColumn<MakeFile>("make"); // built in the test, one at a time, to spare memory
+    QTest::addColumn<QColor>("shown");  // a colour the drawing shows
+    QTest::newRow("self-crossing polygon of 16,000 points")
+        << MakeFile(selfCrossingPolygon) << QColor(Qt::red);
+    QTest::newRow("4096 x 4096 pattern brush")
+        << MakeFile([] { return patternBrushFile(4096); }) << QColor(Qt::blue);
+    QTest::newRow("16384 x 16384 pattern brush")
+        << MakeFile([] { return patternBrushFile(16384); }) << QColor(Qt::yellow);
+    QTest::newRow("million filled rectangles") << MakeFile(millionRectangles) << QColor(Qt::blue);
+}
+
+void TestMetafileDamaged::hostileFileStaysBounded()
+{
+    // As a thumbnail and full screen, each drawing stays within a few seconds of processor
+    // time (the window waits for it), and within the test's data size limit.
+    const platform::Picture picture = platform::loadMetafile(FETCHED(MakeFile, make)());
+    for (const QSize size : {QSize(160, 120), QSize(1280, 1024)}) {
+        const std::clock_t start = std::clock();
+        const QImage image = picture.rendered(size).convertToFormat(QImage::Format_RGB32);
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        QVERIFY2(
+            seconds < 3,
+            qPrintable(QStringLiteral("%1 s at %2 pixels wide").arg(seconds).arg(size.width())));
+        bool shown = false;
+        for (int y = 0; y < image.height() && !shown; ++y)
+            for (int x = 0; x < image.width() && !shown; ++x)
+                shown = image.pixelColor(x, y) == FETCHED(QColor, shown);
+        QVERIFY(shown);
+    }
 }
 
 QTEST_MAIN(TestMetafileDamaged)

@@ -38,6 +38,8 @@ private slots:
     void alignsToReferencePoint();
     void sizesFontInLogicalUnits();
     void cellHeightIsLargerThanCharacterHeight();
+    void honoursCharacterWidth_data();
+    void honoursCharacterWidth();
     void drawsInTextColourOnBackground();
     void opaqueRectangleAndClipping();
     void rotatesWithEscapement();
@@ -91,6 +93,43 @@ void TestMetafileText::cellHeightIsLargerThanCharacterHeight()
     const int cell = ink(withFont(60).textOut(10, 10, "H").plain()).height();
     QVERIFY2(cell < character && cell > character * 3 / 4,
              qPrintable(QString("%1 %2").arg(cell).arg(character)));
+}
+
+void TestMetafileText::honoursCharacterWidth_data()
+{
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("own face") << QByteArray("Arial") << 0 << QByteArray("W");
+    QTest::newRow("stand-in face") << QByteArray("Times New Roman") << 0 << QByteArray("W");
+    QTest::newRow("unknown face") << QByteArray("No Such Face") << 0 << QByteArray("W");
+    QTest::newRow("symbol parenthesis") << QByteArray("Symbol") << 2 << QByteArray("(");
+    QTest::newRow("symbol bracket piece") << QByteArray("Symbol") << 2 << QByteArray("\xe6");
+    QTest::newRow("cell height") << QByteArray("Symbol") << 2 << QByteArray("(");
+}
+
+void TestMetafileText::honoursCharacterWidth()
+{
+    // A character asked for at twice the width is twice as wide and as tall, whatever face
+    // stands in for the one named (condensed brackets in formulas depend on it).
+    const int height = QByteArray(QTest::currentDataTag()) == "cell height" ? 150 : -150;
+    QList<QRect> inks;
+    for (const int width : {20, 40}) {
+        B b;
+        b.window(0, 0, 200, 200)
+            .font(height, FETCHED(QByteArray, face), 0, 400, quint8(FETCHED(int, charset)), width)
+            .select(0)
+            .record(SetBkMode, {Transparent});
+        inks << ink(b.textOut(20, 10, FETCHED(QByteArray, text)).plain());
+    }
+    const QString sizes = QStringLiteral("%1x%2 and %3x%4")
+                              .arg(inks[0].width())
+                              .arg(inks[0].height())
+                              .arg(inks[1].width())
+                              .arg(inks[1].height());
+    QVERIFY2(inks[0].width() > 2 && std::abs(inks[1].width() - 2 * inks[0].width()) <= 3,
+             qPrintable(sizes));
+    QVERIFY2(std::abs(inks[1].height() - inks[0].height()) <= 2, qPrintable(sizes));
 }
 
 void TestMetafileText::drawsInTextColourOnBackground()

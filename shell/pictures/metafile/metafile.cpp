@@ -14,8 +14,9 @@ constexpr quint32 PlaceableKey = 0x9AC6CDD7;
 constexpr qsizetype PlaceableSize = 22;
 constexpr qsizetype HeaderSize = 18;
 constexpr double TwipsPerInch = 1440;
-constexpr double TwipsPerUnit =
-    15; // a unit of a metafile without its own scale is a pixel at 96 dpi
+constexpr double TwipsPerPixel = 15; // at 96 dpi
+// Text of a drawing in pixels is never set taller than an inch (72 points).
+constexpr int MaxPixelTextHeight = 96;
 
 [[noreturn]] void invalidPicture()
 {
@@ -43,6 +44,40 @@ bool isPlaceable(const QByteArray& b)
 bool nonEmpty(const QRectF& r)
 {
     return r.width() != 0 && r.height() != 0;
+}
+
+// The character height at which a file sets most of its text (0 without text).
+int usualTextHeight(const std::map<int, qint64>& heights)
+{
+    int usual = 0;
+    qint64 most = 0;
+    for (const auto& [height, characters] : heights)
+        if (characters >= most) {
+            usual = height;
+            most = characters;
+        }
+    return usual;
+}
+
+// What a unit of a metafile without a placeable header measures, in twips. The fixed
+// mapping modes say so; otherwise a unit is a pixel, unless the file's own text would then
+// be taller than any text is set: such files (formulas, for one) are laid out in twips.
+double plainUnitTwips(int mapMode, int textHeight)
+{
+    switch (mapMode) {
+    case 2: // tenths of a millimetre
+        return TwipsPerInch / 254;
+    case 3: // hundredths of a millimetre
+        return TwipsPerInch / 2540;
+    case 4: // hundredths of an inch
+        return TwipsPerInch / 100;
+    case 5: // thousandths of an inch
+        return TwipsPerInch / 1000;
+    case 6: // twips
+        return 1;
+    default:
+        return textHeight > MaxPixelTextHeight ? 1 : TwipsPerPixel;
+    }
 }
 } // namespace
 
@@ -120,11 +155,14 @@ void Metafile::chooseFrame(const QRectF& placeableBox, double unitsPerInch)
         return;
     }
     // A plain metafile is sized by the window its records set up, as the program that
-    // plays it would do; failing that, by what it draws, in pixels.
+    // plays it would do; failing that, by what it draws.
     QPointF origin;
     QSizeF extent(0, 0);
+    int mapMode = 0;
     for (const wmf::Record& r : records_) {
         const wmf::Params p(bytes_, r);
+        if (r.function == wmf::SetMapMode && mapMode == 0)
+            mapMode = p.u16(0);
         if (r.function == wmf::SetWindowOrg && origin.isNull())
             origin = p.yx(0);
         if (r.function == wmf::SetWindowExt && p.s16(0) != 0 && p.s16(1) != 0) {
@@ -132,21 +170,26 @@ void Metafile::chooseFrame(const QRectF& placeableBox, double unitsPerInch)
             break;
         }
     }
-    if (extent.width() != 0 && extent.height() != 0) {
-        frame_ = QRectF(origin, extent);
-    } else {
-        frame_ = QRectF(0, 0, 1, 1);
+    const bool windowSet = extent.width() != 0 && extent.height() != 0;
+    frame_ = windowSet ? QRectF(origin, extent) : QRectF(0, 0, 1, 1);
+    const bool hasText = std::any_of(records_.begin(), records_.end(), [](const wmf::Record& r) {
+        return r.function == wmf::TextOut || r.function == wmf::ExtTextOut;
+    });
+    wmf::Measure measure;
+    if (!windowSet || hasText) {
         QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&scratch);
-        QRectF bounds;
-        wmf::MetafilePainter(*this, painter, frame_, &bounds).play();
-        reference_ = bounds;
-        if (!nonEmpty(reference_))
-            invalidPicture();
-        size_ = reference_.size() * TwipsPerUnit;
+        wmf::MetafilePainter(*this, painter, frame_, &measure).play();
+    }
+    const double unit = plainUnitTwips(mapMode, usualTextHeight(measure.textHeights));
+    if (windowSet) {
+        size_ = QSizeF(std::abs(frame_.width()), std::abs(frame_.height())) * unit;
         return;
     }
-    size_ = QSizeF(std::abs(frame_.width()), std::abs(frame_.height())) * TwipsPerUnit;
+    reference_ = measure.bounds;
+    if (!nonEmpty(reference_))
+        invalidPicture();
+    size_ = reference_.size() * unit;
 }
 
 void Metafile::draw(QPainter& painter, const QRectF& target) const

@@ -113,7 +113,7 @@ void MetafilePainter::fillRop(const QRectF& destination, quint32 rop)
         return;
     }
     const QRectF r = mapRect(destination);
-    if (measured(r))
+    if (!mayDraw(r))
         return;
     setRasterOp(rop);
     painter_.fillRect(r, brush);
@@ -128,7 +128,9 @@ void MetafilePainter::drawBitmap(const QImage& image, QRectF source, const QRect
     const QRectF device = QRectF(a, b).normalized();
     if (source.isEmpty() || device.isEmpty())
         return;
-    if (measured(device))
+    // Cutting out and sampling the source costs about twice what is shown.
+    const QRectF shown = device.intersected(visible_);
+    if (!mayDraw(device, qint64(2 * shown.width() * shown.height())))
         return;
     // Only the part that can be seen is cut out and, when the source has more pixels
     // than the device, sampled down first: a huge bitmap never costs more than the

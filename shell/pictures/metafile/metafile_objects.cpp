@@ -9,7 +9,7 @@ Pen readPen(const Params& p)
 
 Brush readBrush(const Params& p)
 {
-    return Brush{p.u16(0), p.colour(1), p.u16(3), -1};
+    return Brush{p.u16(0), p.colour(1), p.u16(3), {}};
 }
 
 Font readFont(const Params& p)

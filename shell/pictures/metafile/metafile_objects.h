@@ -2,6 +2,7 @@
 
 #include "metafile_record.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QString>
 #include <variant>
@@ -20,7 +21,7 @@ struct Brush {
     quint16 style = 0; // BS_SOLID
     QColor colour = Qt::white;
     quint16 hatch = 0;
-    qint32 bitmap = -1; // the pattern of a DIB pattern brush
+    QBrush pattern; // a pattern brush, built once for the whole drawing
 };
 
 struct Font {
@@ -34,6 +35,7 @@ struct Font {
     quint8 charset = 0;
     quint8 pitchAndFamily = 0;
     QString face;
+    quint32 serial = 0; // tells fonts apart, so each is built once for drawing
 };
 
 // A palette, region or pattern we do not draw still holds its place in the table.

@@ -13,6 +13,12 @@ constexpr size_t MaxSavedStates = 1024;
 // Excluding rectangles splits the clip region; past this many pieces further exclusions
 // are dropped rather than let a file make every later clip operation slower.
 constexpr int MaxClipRects = 512;
+// What one play may spend, in units of roughly a nanosecond of drawing here: each drawing
+// record pays a fixed cost and the pixels it can touch. A file of millions of shapes is
+// shown (or measured) as far as it gets within about a second rather than freeze the
+// window showing it.
+constexpr qint64 WorkAllowance = 1'000'000'000;
+constexpr qint64 RecordWork = 1'000;
 
 // An extent of zero is refused by the device context, so the record changes nothing.
 bool usableExtent(const QSizeF& e)
@@ -22,14 +28,20 @@ bool usableExtent(const QSizeF& e)
 } // namespace
 
 MetafilePainter::MetafilePainter(const Metafile& metafile, QPainter& painter, const QRectF& target,
-                                 QRectF* bounds)
-    : mf_(metafile), painter_(painter), target_(target), bounds_(bounds)
+                                 Measure* measure)
+    : mf_(metafile), painter_(painter), target_(target), visible_(target), measure_(measure)
 {
     const QPaintEngine* engine = painter.paintEngine();
     rasterOps_ = engine && engine->hasFeature(QPaintEngine::RasterOpModes);
+    antialiased_ = painter.testRenderHint(QPainter::Antialiasing);
     baseClipped_ = painter.hasClipping();
-    if (baseClipped_)
+    if (baseClipped_) {
         baseClip_ = painter.clipPath();
+        visible_ = visible_.intersected(baseClip_.boundingRect());
+    }
+    if (const QPaintDevice* device = painter.device(); device && !measure)
+        visible_ = visible_.intersected(painter.transform().inverted().mapRect(
+            QRectF(0, 0, device->width(), device->height())));
 
     // The program that plays a metafile sets up a stretchable mapping from the picture's
     // frame onto the target; the file's own window records then take over.
@@ -48,9 +60,15 @@ void MetafilePainter::play()
 {
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(Qt::NoBrush);
+    // The device these files were made for fills without antialiasing: shapes that meet
+    // leave no seam between them, and a self-crossing outline fills in one quick pass.
+    painter_.setRenderHint(QPainter::Antialiasing, false);
     const QByteArray& bytes = mf_.bytes();
-    for (const Record& record : mf_.records())
+    for (const Record& record : mf_.records()) {
+        if (work_ > WorkAllowance)
+            break;
         playRecord(record, Params(bytes, record));
+    }
 }
 
 void MetafilePainter::playRecord(const Record& record, const Params& p)
@@ -97,12 +115,16 @@ bool MetafilePainter::playState(const Record& record, const Params& p)
     case CreateBrushIndirect:
         createObject(readBrush(p));
         break;
-    case CreateFontIndirect:
-        createObject(readFont(p));
+    case CreateFontIndirect: {
+        Font font = readFont(p);
+        font.serial = ++fontsCreated_;
+        createObject(font);
         break;
+    }
     case DibCreatePatternBrush: {
-        Brush brush{brush_styles::DibPatternPt, Qt::black, 0, record.bitmap};
-        if (record.bitmap < 0)
+        Brush brush{brush_styles::DibPatternPt, Qt::black, 0,
+                    patternBrush(mf_.bitmap(record.bitmap))};
+        if (brush.pattern.style() == Qt::NoBrush)
             brush.style = brush_styles::Null;
         createObject(brush);
         break;
@@ -314,17 +336,21 @@ void MetafilePainter::clipRect(const QRectF& logical, bool exclude)
     applyClip();
 }
 
-bool MetafilePainter::measured(const QRectF& r)
+bool MetafilePainter::mayDraw(const QRectF& box, qint64 extraWork)
 {
-    if (!bounds_)
+    work_ += RecordWork;
+    if (measure_) {
+        measure_->bounds = measure_->bounds.isNull() ? box : measure_->bounds.united(box);
         return false;
-    *bounds_ = bounds_->isNull() ? r : bounds_->united(r);
-    return true;
+    }
+    const QRectF seen = box.intersected(visible_);
+    work_ += extraWork + qint64(seen.width() * seen.height());
+    return work_ <= WorkAllowance;
 }
 
 void MetafilePainter::applyClip()
 {
-    if (bounds_)
+    if (measure_)
         return;
     if (baseClipped_)
         painter_.setClipPath(baseClip_);

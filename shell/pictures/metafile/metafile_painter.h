@@ -7,7 +7,10 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QTransform>
+#include <map>
+#include <optional>
 #include <queue>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -16,15 +19,22 @@ class Metafile;
 
 namespace platform::wmf {
 
+// What a measuring play collects: where the file draws, and how many characters it sets
+// at each character height (in logical units).
+struct Measure {
+    QRectF bounds;
+    std::map<int, qint64> textHeights;
+};
+
 // Plays a parsed metafile onto a painter: keeps the device context the records change
 // (object table, mapping, colours, clipping, saved states) and draws each record with
 // the mapping from the metafile's window onto the target rectangle.
 class MetafilePainter {
 public:
-    // With bounds given, nothing is drawn: the target rectangles of everything the file
-    // would draw are collected there instead (to size a metafile by what it draws).
+    // With a measure given, nothing is drawn: what the file would draw is collected there
+    // instead (to size a metafile by what it draws and the text it sets).
     MetafilePainter(const Metafile& metafile, QPainter& painter, const QRectF& target,
-                    QRectF* bounds = nullptr);
+                    Measure* measure = nullptr);
     void play();
 
 private:
@@ -70,8 +80,9 @@ private:
     void saveDc();
     void restoreDc(int which);
 
-    // In a measuring run, adds r to the bounds and says the drawing is done.
-    bool measured(const QRectF& r);
+    // Whether a drawing that covers box (target coordinates) is to be drawn: not in a
+    // measuring run, which only notes it, nor once the play has spent its allowance.
+    bool mayDraw(const QRectF& box, qint64 extraWork = 0);
 
     // Clipping
     void clipRect(const QRectF& logical, bool exclude);
@@ -82,7 +93,9 @@ private:
     QPen makePen() const;
     QBrush makeBrush() const;
     void fillHatchBackground(const QPainterPath& area);
-    void drawPath(const QPainterPath& path, bool filled);
+    void drawPath(const QPainterPath& path, bool filled, qint64 extraWork = 0);
+    qint64 edgeWork(const QPolygonF& points) const;
+    QBrush patternBrush(const QImage& pattern) const;
     void drawPoly(const Params& p, bool closed);
     void drawPolyPolygon(const Params& p);
     void drawArcShape(quint16 function, const Params& p);
@@ -93,7 +106,14 @@ private:
     void extTextOut(const Params& p);
     void drawText(QPointF reference, const QByteArray& text, const std::vector<double>& dx,
                   quint16 options, const QRectF& rect);
-    QFont makeFont(double& ascent, double& descent) const;
+    struct TextFont {
+        QFont font;
+        double ascent = 0;
+        double descent = 0;
+        double stretch = 1; // the requested character width against the face's own
+    };
+    const TextFont& textFont();
+    TextFont makeFont() const;
 
     // Bitmaps (metafile_bitmaps.cpp)
     void playBitmap(const Record& record, const Params& p);
@@ -104,8 +124,10 @@ private:
     const Metafile& mf_;
     QPainter& painter_;
     QRectF target_;
-    QRectF* bounds_;
+    QRectF visible_; // the part of the target the painter can change
+    Measure* measure_;
     bool rasterOps_;
+    bool antialiased_;
     bool baseClipped_;
     QPainterPath baseClip_;
     QTransform xf_; // logical to target coordinates
@@ -115,6 +137,10 @@ private:
     std::vector<GdiObject> objects_;
     std::vector<bool> used_;
     std::priority_queue<int, std::vector<int>, std::greater<int>> freeSlots_;
+    quint32 fontsCreated_ = 0;
+    std::optional<TextFont> textFont_;
+    std::tuple<quint32, double, double> textFontKey_; // font serial and scales it was built for
+    qint64 work_ = 0;
 };
 
 } // namespace platform::wmf

@@ -70,15 +70,26 @@ QBrush MetafilePainter::makeBrush() const
     }
     case brush_styles::Pattern:
     case brush_styles::DibPattern:
-    case brush_styles::DibPatternPt: {
-        const QImage& pattern = mf_.bitmap(b.bitmap);
-        if (pattern.isNull())
-            return Qt::NoBrush;
-        return QBrush(pattern.convertToFormat(QImage::Format_RGB32));
-    }
+    case brush_styles::DibPatternPt:
+        return b.pattern;
     default:
         return Qt::NoBrush;
     }
+}
+
+QBrush MetafilePainter::patternBrush(const QImage& pattern) const
+{
+    if (pattern.isNull())
+        return Qt::NoBrush;
+    if (measure_)
+        return Qt::black; // only whether it fills counts
+    // A pattern tiles from the device's origin, a pixel of it to a pixel of the device, so
+    // no more of it is ever seen than reaches from that origin to the visible part: only
+    // that much is converted, once for the whole drawing, however large the pattern.
+    const QRect reach(0, 0, int(std::min(std::ceil(std::max(visible_.right(), 1.0)), 32767.0)),
+                      int(std::min(std::ceil(std::max(visible_.bottom(), 1.0)), 32767.0)));
+    return QBrush(
+        pattern.copy(pattern.rect().intersected(reach)).convertToFormat(QImage::Format_RGB32));
 }
 
 bool MetafilePainter::beginDraw(bool usePen, bool useBrush)
@@ -125,17 +136,40 @@ bool MetafilePainter::beginDraw(bool usePen, bool useBrush)
     return pen.style() != Qt::NoPen || brush.style() != Qt::NoBrush;
 }
 
-void MetafilePainter::drawPath(const QPainterPath& path, bool filled)
+void MetafilePainter::drawPath(const QPainterPath& path, bool filled, qint64 extraWork)
 {
     if (!beginDraw(true, filled))
         return;
-    const double halfPen = painter_.pen().style() == Qt::NoPen ? 0 : painter_.pen().widthF() / 2;
-    if (measured(path.controlPointRect().adjusted(-halfPen, -halfPen, halfPen, halfPen)))
+    const QPen pen = painter_.pen();
+    const QBrush brush = painter_.brush();
+    const double halfPen = pen.style() == Qt::NoPen ? 0 : pen.widthF() / 2;
+    if (!mayDraw(path.controlPointRect().adjusted(-halfPen, -halfPen, halfPen, halfPen), extraWork))
         return;
-    // An opaque background shows between the lines of a hatched brush.
-    if (filled && dc_.brush.style == brush_styles::Hatched && dc_.opaqueBackground)
-        painter_.fillPath(path, dc_.bkColour);
-    painter_.drawPath(path);
+    if (brush.style() != Qt::NoBrush) {
+        // An opaque background shows between the lines of a hatched brush.
+        if (dc_.brush.style == brush_styles::Hatched && dc_.opaqueBackground)
+            painter_.fillPath(path, dc_.bkColour);
+        painter_.fillPath(path, brush);
+    }
+    if (pen.style() != Qt::NoPen) {
+        painter_.setRenderHint(QPainter::Antialiasing, antialiased_);
+        painter_.strokePath(path, pen);
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+    }
+}
+
+// What the edges of a polygon cost beyond the area it covers: a fill sorts every edge on
+// each scan line it crosses, a pen draws along each; both are bounded by the visible part.
+qint64 MetafilePainter::edgeWork(const QPolygonF& points) const
+{
+    constexpr double PerPixel = 64;
+    double pixels = 0;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QPointF d = points[i] - points[i - 1];
+        pixels += std::min(std::abs(d.x()), visible_.width()) +
+                  std::min(std::abs(d.y()), visible_.height());
+    }
+    return qint64(PerPixel * pixels);
 }
 
 void MetafilePainter::drawPoly(const Params& p, bool closed)
@@ -149,7 +183,7 @@ void MetafilePainter::drawPoly(const Params& p, bool closed)
     path.addPolygon(points);
     if (closed)
         path.closeSubpath();
-    drawPath(path, closed);
+    drawPath(path, closed, edgeWork(points));
 }
 
 void MetafilePainter::drawPolyPolygon(const Params& p)
@@ -158,15 +192,17 @@ void MetafilePainter::drawPolyPolygon(const Params& p)
     QPainterPath path;
     path.setFillRule(dc_.fillRule);
     qsizetype at = 1 + polygons;
+    qint64 work = 0;
     for (int k = 0; k < polygons; ++k) {
         const int n = p.u16(1 + k);
         QPolygonF points(n);
         for (int i = 0; i < n; ++i, at += 2)
             points[i] = map(p.point(at));
+        work += edgeWork(points);
         path.addPolygon(points);
         path.closeSubpath();
     }
-    drawPath(path, true);
+    drawPath(path, true, work);
 }
 
 void MetafilePainter::drawArcShape(quint16 function, const Params& p)
@@ -195,7 +231,7 @@ void MetafilePainter::drawPixel(const Params& p)
 {
     QRectF r = mapRect(QRectF(p.yx(2), QSizeF(1, 1)));
     r.setSize(r.size().expandedTo(QSizeF(1, 1)));
-    if (measured(r))
+    if (!mayDraw(r))
         return;
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_.fillRect(r, p.colour(0));

@@ -54,7 +54,7 @@ void setPixelHeight(QFont& font, double pixels, const QPaintDevice* device)
 }
 } // namespace
 
-QFont MetafilePainter::makeFont(double& ascent, double& descent) const
+MetafilePainter::TextFont MetafilePainter::makeFont() const
 {
     const Font& lf = dc_.font;
     QFont font;
@@ -80,18 +80,26 @@ QFont MetafilePainter::makeFont(double& ascent, double& descent) const
         pixels /= std::clamp((cell.ascent() + cell.descent()) / 100, 1.0, MaxCellPerEm);
     }
     setPixelHeight(font, pixels, device);
-    if (lf.width > 0) {
-        const double average = QFontMetricsF(font, device).averageCharWidth();
-        if (average > 0)
-            font.setStretch(
-                std::clamp(int(std::lround(100 * lf.width * scaleX() / average)), 1, 4000));
-    }
     const QFontMetricsF metrics(font, device);
+    TextFont text{font};
+    // A width asked for narrows or widens the characters of whatever face draws them.
+    if (lf.width > 0 && metrics.averageCharWidth() > 0)
+        text.stretch = std::clamp(lf.width * scaleX() / metrics.averageCharWidth(), 0.01, 100.0);
     const double shrink =
         std::min(1.0, MaxCellPerEm * pixels / (metrics.ascent() + metrics.descent()));
-    ascent = metrics.ascent() * shrink;
-    descent = metrics.descent() * shrink;
-    return font;
+    text.ascent = metrics.ascent() * shrink;
+    text.descent = metrics.descent() * shrink;
+    return text;
+}
+
+const MetafilePainter::TextFont& MetafilePainter::textFont()
+{
+    const auto key = std::make_tuple(dc_.font.serial, scaleX(), scaleY());
+    if (!textFont_ || key != textFontKey_) {
+        textFont_ = makeFont();
+        textFontKey_ = key;
+    }
+    return *textFont_;
 }
 
 void MetafilePainter::textOut(const Params& p)
@@ -126,7 +134,7 @@ void MetafilePainter::drawText(QPointF reference, const QByteArray& bytes,
                                const std::vector<double>& dx, quint16 options, const QRectF& rect)
 {
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if ((options & EtoOpaque) && !measured(mapRect(rect)))
+    if ((options & EtoOpaque) && mayDraw(mapRect(rect)))
         painter_.fillRect(mapRect(rect), dc_.bkColour);
     const QString text = decodeText(bytes, dc_.font.charset, dc_.font.face);
     if (text.isEmpty())
@@ -134,8 +142,7 @@ void MetafilePainter::drawText(QPointF reference, const QByteArray& bytes,
     if (dc_.textAlign & UpdateCp)
         reference = dc_.position;
 
-    double ascent = 0, descent = 0;
-    const QFont font = makeFont(ascent, descent);
+    const TextFont& font = textFont();
     // Explicit advances place each character where the file's author saw it.
     const bool spaced = dx.size() == size_t(text.size());
     std::vector<double> x(size_t(text.size()) + 1, 0.0);
@@ -143,7 +150,8 @@ void MetafilePainter::drawText(QPointF reference, const QByteArray& bytes,
         for (size_t i = 0; i < dx.size(); ++i)
             x[i + 1] = x[i] + dx[i] * scaleX();
     } else {
-        x.back() = QFontMetricsF(font, painter_.device()).horizontalAdvance(text);
+        x.back() =
+            QFontMetricsF(font.font, painter_.device()).horizontalAdvance(text) * font.stretch;
     }
     const double width = x.back();
 
@@ -157,28 +165,35 @@ void MetafilePainter::drawText(QPointF reference, const QByteArray& bytes,
     if (v == AlignBaseline)
         start.ry() = 0;
     else if (v == AlignBottom)
-        start.ry() = -descent;
+        start.ry() = -font.descent;
     else
-        start.ry() = ascent;
+        start.ry() = font.ascent;
 
-    const QRectF box(start.x(), start.y() - ascent, width, ascent + descent);
+    const QRectF box(start.x(), start.y() - font.ascent, width, font.ascent + font.descent);
     const QTransform placed = QTransform::fromTranslate(map(reference).x(), map(reference).y())
                                   .rotate(-dc_.font.escapement / 10);
-    if (measured(placed.mapRect(box)))
+    if (measure_)
+        measure_->textHeights[int(std::abs(dc_.font.height))] += text.size();
+    constexpr qint64 CharacterWork = 2000;
+    if (!mayDraw(placed.mapRect(box), CharacterWork * text.size()))
         return;
     painter_.save();
+    // Large characters are filled as outlines, which keep the caller's smoothing.
+    painter_.setRenderHint(QPainter::Antialiasing, antialiased_);
     if (options & EtoClipped)
         painter_.setClipRect(mapRect(rect), Qt::IntersectClip);
     painter_.setTransform(placed, true);
     if (dc_.opaqueBackground)
         painter_.fillRect(box, dc_.bkColour);
-    painter_.setFont(font);
+    painter_.scale(font.stretch, 1);
+    painter_.setFont(font.font);
     painter_.setPen(dc_.textColour);
     if (spaced) {
         for (qsizetype i = 0; i < text.size(); ++i)
-            painter_.drawText(start + QPointF(x[size_t(i)], 0), QString(text[i]));
+            painter_.drawText(QPointF((start.x() + x[size_t(i)]) / font.stretch, start.y()),
+                              QString(text[i]));
     } else {
-        painter_.drawText(start, text);
+        painter_.drawText(QPointF(start.x() / font.stretch, start.y()), text);
     }
     painter_.restore();
 
