@@ -1,6 +1,7 @@
 #include "form2.h"
 
 #include "identity.h"
+#include "platform/artwork.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/file_list.h"
@@ -41,7 +42,7 @@ Form2::Form2(startfrm& browser) : browser_(browser)
     Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label3->setTextFormat(Qt::PlainText);
     Label3->setFont(platform::sansSerifFont(12, true));
-    Label3->setCursor(Qt::PointingHandCursor);
+    Label3->setCursor(platform::artworkCursor(QStringLiteral("print_pointer")));
     Label3->move(0, 0);
     Label3->installEventFilter(this);
     setLabelColor(platform::PaletteWhite);

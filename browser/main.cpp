@@ -1,13 +1,13 @@
+#include "platform/artwork.h"
 #include "startfrm.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vistaro"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vistaro.png")));
+    QApplication::setWindowIcon(platform::artworkIcon(QStringLiteral("vistaro")));
     vistaro::startfrm window;
     window.load();
     return QApplication::exec();

@@ -4,6 +4,7 @@
 #include "form2.h"
 #include "form4.h"
 #include "identity.h"
+#include "platform/artwork.h"
 #include "platform/drive_list.h"
 #include "platform/error.h"
 #include "platform/file_list.h"
@@ -19,14 +20,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPixmap>
-#include <QStyle>
 
 namespace vistaro {
 
@@ -128,12 +125,9 @@ void startfrm::composeBoxes()
     // A light box drawn beneath the lists: it never covers the file list it overlaps.
     Image1->stackUnder(File1);
     Picture1 = placed(new platform::PictureBox(client()), "Picture1", {780, 60, 540, 540});
-    // The hot-key button: the program's key icon, also as the pointer over it.
-    QPixmap keys(QStringLiteral(":/icons/hotkeys.png"));
-    if (keys.isNull())
-        keys = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32);
-    Picture1->setPicture(platform::Picture::fromImage(keys.toImage()));
-    Picture1->setCursor(QCursor(keys, 0, 0));
+    Picture1->setPicture(
+        platform::Picture::fromImage(platform::artworkImage(QStringLiteral("hotkeys"))));
+    Picture1->setCursor(platform::artworkCursor(QStringLiteral("hotkeys_pointer")));
     Picture1->setFocusPolicy(Qt::StrongFocus);
     Picture1->setToolTip(QStringLiteral("Hot keys"));
     Picture2 = placed(new platform::PictureBox(client()), "Picture2", {540, 2580, 1395, 1035});
@@ -214,7 +208,7 @@ void startfrm::load()
     centreOnScreen();
     browserState().SelectedCell = 0;
 
-    const QString programFolder = platform::programFolder();
+    const QString programFolder = shell::programHome();
     platform::attempt([&] { Drive1->setDrive(programFolder); });
     platform::attempt([&] { Dir1->setPath(programFolder); });
     platform::attempt([&] { showMaximisedNow(); });

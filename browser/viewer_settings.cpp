@@ -94,7 +94,7 @@ void WriteSettingsRecord(const QString& folder)
 void WriteDefaultSettings()
 {
     platform::replaceFileContents(shell::appPaths().SettingsFilePath,
-                                  formatSettingsRecord(3, 3, 1, platform::programFolder(), 0));
+                                  formatSettingsRecord(3, 3, 1, shell::programHome(), 0));
 }
 
 } // namespace vistaro

@@ -1,13 +1,13 @@
+#include "platform/artwork.h"
 #include "startfrm.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("SNAPRILL"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/snaprill.png")));
+    QApplication::setWindowIcon(platform::artworkIcon(QStringLiteral("snaprill")));
     snaprill::startfrm window;
     if (!window.load())
         return 0; // another copy runs: end silently

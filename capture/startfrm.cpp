@@ -2,6 +2,7 @@
 
 #include "capture_settings.h"
 #include "identity.h"
+#include "platform/artwork.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -23,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 
 namespace snaprill {
 
@@ -125,9 +125,9 @@ void startfrm::composeOptions()
                      {240, 1500, 1935, 315});
     Image1 = placed(new platform::ImageBox(Options), "Image1", {3360, 900, 480, 480});
     Image1->setStretch(true);
-    const QIcon hint = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
-    Image1->setPicture(platform::Picture::fromImage(hint.pixmap(32, 32).toImage()));
-    Image1->setCursor(Qt::WhatsThisCursor);
+    Image1->setPicture(
+        platform::Picture::fromImage(platform::artworkImage(QStringLiteral("hint"))));
+    Image1->setCursor(platform::artworkCursor(QStringLiteral("hint_pointer")));
 }
 
 void startfrm::composeBoxes()

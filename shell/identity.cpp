@@ -3,6 +3,8 @@
 #include "platform/dialogs.h"
 #include "platform/system.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <array>
 #include <functional>
 
@@ -35,6 +37,46 @@ QString queryFolder(const std::function<int(char*, int)>& query)
 }
 
 const QString Separator = QStringLiteral("/");
+
+QString withoutTrailingSeparator(QString folder)
+{
+    if (folder.endsWith(Separator))
+        folder.chop(1);
+    return folder;
+}
+
+QString baseName()
+{
+    const QString& fileName = appIdentity().FileName;
+    return fileName.left(std::max<qsizetype>(0, fileName.size() - 3));
+}
+
+// "vistaro.EXE" gives vistaro: the name of the program's shared and per-user folders.
+QString programName()
+{
+    return appIdentity().FileName.section(QLatin1Char('.'), 0, 0);
+}
+
+// Where the program keeps what it writes and where it finds its help file.
+struct Placement {
+    QString home;
+    QString helpFolder;
+};
+
+// A portable program keeps everything in its own folder. Installed from a package
+// (executable in <prefix>/bin, help in <prefix>/share/<program>), or in a folder the
+// user cannot write, it writes into the user's own data folder instead.
+Placement placement()
+{
+    const QString folder = platform::programFolder();
+    const QString shared = QDir::cleanPath(folder + QStringLiteral("/../share/") + programName());
+    const bool packaged =
+        !programName().isEmpty() &&
+        QFileInfo::exists(shared + Separator + baseName() + QStringLiteral("hlp"));
+    if (!packaged && !platform::folderIsReadOnly(folder))
+        return {folder, folder};
+    return {platform::userDataFolder(programName()), packaged ? shared : folder};
+}
 } // namespace
 
 AppIdentity& appIdentity()
@@ -61,18 +103,21 @@ void SelectAppIdentity(int number)
     platform::messageBox(NoApplicationMessage);
 }
 
+QString programHome()
+{
+    return placement().home;
+}
+
 void ResolveAppPaths()
 {
     AppPaths& paths = appPaths();
     paths.WindowsFolder = queryFolder(platform::windowsFolderQuery);
     paths.SystemFolder = queryFolder(platform::systemFolderQuery);
-    QString folder = platform::programFolder();
-    if (folder.endsWith(Separator))
-        folder.chop(1);
-    paths.ProgramFolder = folder;
-    paths.BaseName =
-        appIdentity().FileName.left(std::max<qsizetype>(0, appIdentity().FileName.size() - 3));
-    paths.HelpFilePath = paths.ProgramFolder + Separator + paths.BaseName + QStringLiteral("hlp");
+    const Placement place = placement();
+    paths.ProgramFolder = withoutTrailingSeparator(place.home);
+    paths.BaseName = baseName();
+    paths.HelpFilePath = withoutTrailingSeparator(place.helpFolder) + Separator + paths.BaseName +
+                         QStringLiteral("hlp");
     paths.SettingsFilePath =
         paths.ProgramFolder + Separator + paths.BaseName + QStringLiteral("INI");
 }

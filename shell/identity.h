@@ -32,6 +32,10 @@ inline constexpr int BrowserApplication = 2;
 void SelectAppIdentity(int number);
 void ResolveAppPaths();
 
+// The folder that holds the program, or the user's own folder that stands in for it
+// when the program cannot write beside itself (see ResolveAppPaths). Needs the identity.
+QString programHome();
+
 inline const QString NoApplicationMessage = QStringLiteral("No application");
 
 } // namespace shell

@@ -29,8 +29,10 @@ Picture Picture::fromImage(QImage image)
     if (image.isNull())
         return p;
     auto d = std::make_shared<Data>();
-    d->widthTwips = image.width() * twipsPerPixel();
-    d->heightTwips = image.height() * twipsPerPixel();
+    // An image drawn for a high-density screen has more pixels than its size on screen.
+    const QSizeF size = image.deviceIndependentSize();
+    d->widthTwips = size.width() * twipsPerPixel();
+    d->heightTwips = size.height() * twipsPerPixel();
     d->image = std::move(image);
     p.data_ = std::move(d);
     return p;

@@ -21,14 +21,19 @@ void drawPicture(QWidget* box, const Picture& picture, const QRect& area, const 
         return;
     QPainter painter(box);
     painter.setClipRect(exposed);
-    if (qint64(area.width()) * area.height() > MaxCachedPixels) {
+    // The scaled copy has the screen's own pixels, so it stays sharp on a dense screen.
+    const qreal density = box->devicePixelRatioF();
+    const QSize pixels = (QSizeF(area.size()) * density).toSize();
+    if (qint64(pixels.width()) * pixels.height() > MaxCachedPixels) {
         cache = QImage();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         picture.draw(painter, QRectF(area));
         return;
     }
-    if (cache.size() != area.size())
-        cache = picture.rendered(area.size());
+    if (cache.size() != pixels || cache.devicePixelRatio() != density) {
+        cache = picture.rendered(pixels);
+        cache.setDevicePixelRatio(density);
+    }
     painter.drawImage(area.topLeft(), cache);
 }
 } // namespace

@@ -1,6 +1,8 @@
 #include "system.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +26,23 @@ QString programFolder()
     if (!programFolderOverride().isEmpty())
         return programFolderOverride();
     return QCoreApplication::applicationDirPath();
+}
+
+bool folderIsReadOnly(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && !info.isWritable();
+}
+
+QString userDataFolder(const QString& name)
+{
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = QDir::cleanPath(base + QLatin1Char('/') + name);
+    QDir().mkpath(folder);
+    return folder;
 }
 
 int windowsFolderQuery(char*, int)

@@ -9,6 +9,12 @@ namespace platform {
 // root, otherwise without a trailing separator).
 QString programFolder();
 
+// True when the folder exists and this user cannot create files in it.
+bool folderIsReadOnly(const QString& folder);
+// The user's own folder for a program's files, $XDG_DATA_HOME/<name> (normally
+// ~/.local/share/<name>), created when missing.
+QString userDataFolder(const QString& name);
+
 // The Windows and system folder queries: write into the caller's buffer and return
 // the number of characters written. Linux has neither folder, so both write nothing.
 int windowsFolderQuery(char* buffer, int size);

@@ -5,11 +5,25 @@
 #include "fetched.h"
 
 #include <QtTest>
+#include <unistd.h>
+
+namespace {
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+} // namespace
 
 class TestIdentity : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { platform::setProgramFolderForTesting({}); }
+    void cleanup()
+    {
+        platform::setProgramFolderForTesting({});
+        qunsetenv("XDG_DATA_HOME");
+    }
 
     void selectsRowByNumber_data()
     {
@@ -95,6 +109,68 @@ private slots:
         QCOMPARE(shell::appPaths().ProgramFolder, QCoreApplication::applicationDirPath());
         QVERIFY(shell::appPaths().SettingsFilePath.endsWith(QLatin1String("/vistaro.INI")));
         QCOMPARE(shell::appPaths().BaseName, QStringLiteral("vistaro."));
+    }
+
+    // Paths below are relative to a scratch folder: the executable sits in bin/,
+    // XDG_DATA_HOME names data/ (or, relative and so ignored, leaves home/.local/share).
+    void placesWhatTheProgramWrites_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("installedHelp");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("relativeDataHome");
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("portable") << 2 << QString() << false << false << "bin"
+                                  << "bin/vistaro.hlp";
+        QTest::newRow("installed browser")
+            << 2 << "share/vistaro/vistaro.hlp" << false << false << "data/vistaro"
+            << "share/vistaro/vistaro.hlp";
+        QTest::newRow("installed capture program")
+            << 1 << "share/snaprill/snaprill.hlp" << false << false << "data/snaprill"
+            << "share/snaprill/snaprill.hlp";
+        QTest::newRow("another program's files installed beside")
+            << 2 << "share/snaprill/snaprill.hlp" << false << false << "bin"
+            << "bin/vistaro.hlp";
+        QTest::newRow("read-only folder") << 1 << QString() << true << false << "data/snaprill"
+                                          << "bin/snaprill.hlp";
+        QTest::newRow("relative data home ignored")
+            << 2 << "share/vistaro/vistaro.hlp" << false << true << "home/.local/share/vistaro"
+            << "share/vistaro/vistaro.hlp";
+    }
+    void placesWhatTheProgramWrites()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, installedHelp);
+        if (readOnly && geteuid() == 0)
+            QSKIP("root can write into any folder, so none is read-only here");
+        QTemporaryDir scratch;
+        const QString root = scratch.path() + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(root + QStringLiteral("bin")));
+        if (!installedHelp.isEmpty())
+            touch(root + installedHelp);
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", (root + QStringLiteral("home")).toUtf8());
+        qputenv("XDG_DATA_HOME",
+                FETCHED(bool, relativeDataHome) ? QByteArray("data") : (root + "data").toUtf8());
+        if (readOnly)
+            QFile::setPermissions(root + QStringLiteral("bin"), QFile::ReadOwner | QFile::ExeOwner);
+
+        shell::SelectAppIdentity(FETCHED(int, number));
+        platform::setProgramFolderForTesting(root + QStringLiteral("bin"));
+        const QString home_ = shell::programHome();
+        shell::ResolveAppPaths();
+        qputenv("HOME", home);
+        QFile::setPermissions(root + QStringLiteral("bin"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const shell::AppPaths& paths = shell::appPaths();
+        QCOMPARE(paths.ProgramFolder, root + FETCHED(QString, programFolder));
+        QCOMPARE(home_, paths.ProgramFolder);
+        QVERIFY(QFileInfo(paths.ProgramFolder).isDir());
+        QCOMPARE(paths.HelpFilePath, root + FETCHED(QString, help));
+        QCOMPARE(paths.SettingsFilePath,
+                 paths.ProgramFolder + QLatin1Char('/') + paths.BaseName + QStringLiteral("INI"));
     }
 };
 
