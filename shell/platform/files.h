@@ -27,4 +27,13 @@ void replaceFileContents(const QString& path, const QByteArray& bytes);
 // is closed again before this returns. Throws platform::Error when it cannot be written.
 void appendToFile(const QString& path, const QByteArray& bytes);
 
+// Renames or moves a file, never replacing an existing one: a target that exists is
+// refused (error 58) instead of being lost. Throws platform::Error with the system's
+// reason for every refusal, a move to another file system included.
+void renameFile(const QString& from, const QString& to);
+
+// Deletes a file permanently; throws platform::Error with the system's reason when it
+// cannot (a folder is never deleted).
+void deleteFile(const QString& path);
+
 } // namespace platform
