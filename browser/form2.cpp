@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/file_list.h"
 #include "platform/folder_list.h"
+#include "platform/fonts.h"
 #include "platform/image_box.h"
 #include "platform/palette.h"
 #include "platform/timer.h"
@@ -40,9 +41,7 @@ Form2::Form2(startfrm& browser) : browser_(browser)
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label3->setTextFormat(Qt::PlainText);
-    QFont bold(QStringLiteral("Sans Serif"), 12, QFont::Bold);
-    bold.setStyleHint(QFont::SansSerif);
-    Label3->setFont(bold);
+    Label3->setFont(platform::sansSerifFont(12, true));
     Label3->setCursor(platform::artworkCursor(QStringLiteral("print_pointer")));
     Label3->move(0, 0);
     Label3->installEventFilter(this);

@@ -1,4 +1,5 @@
-// The full-screen view's keys: stepping, holding and resuming the show, zoom, colour.
+// The full-screen view's keys: stepping, holding and resuming the show, zoom, colour,
+// leaving.
 #include "form2.h"
 
 #include "platform/error.h"
@@ -7,6 +8,7 @@
 #include "platform/palette.h"
 #include "platform/timer.h"
 #include "platform/twips.h"
+#include "platform/virtual_keys.h"
 #include "startfrm.h"
 #include "viewer_settings.h"
 
@@ -16,20 +18,7 @@ namespace vistaro {
 
 using platform::attempt;
 
-namespace keys {
-constexpr int F1 = 112;
-constexpr int F2 = 113;
-constexpr int F7 = 118;
-constexpr int Pause = 19;
-constexpr int Delete = 46;
-constexpr int Left = 37;
-constexpr int Up = 38;
-constexpr int Right = 39;
-constexpr int Down = 40;
-constexpr int PageUp = 33;
-constexpr int PageDown = 34;
-constexpr int Home = 36;
-} // namespace keys
+namespace keys = platform::keys;
 
 namespace {
 int16_t showLoopsForLoopMode()
@@ -85,6 +74,10 @@ void Form2::onKeyDown(int virtualKey)
         break;
     case keys::PageDown:
         zoom(0.9);
+        break;
+    case keys::Escape:
+        // Leaves the view as a click on the picture does, for a user without a mouse.
+        CloseFullScreen(false);
         break;
     case keys::Home:
         Image1->setStretch(false);

@@ -9,10 +9,12 @@
 #include "platform/error.h"
 #include "platform/file_list.h"
 #include "platform/folder_list.h"
+#include "platform/fonts.h"
 #include "platform/image_box.h"
 #include "platform/palette.h"
 #include "platform/system.h"
 #include "platform/twips.h"
+#include "platform/virtual_keys.h"
 #include "viewer_settings.h"
 #include "window_printing.h"
 
@@ -31,24 +33,15 @@ using platform::TwipsRect;
 namespace {
 const QString FilePattern = QStringLiteral("*.bmp;*.wmf;*.ico");
 
-QFont sansSerif(double points, bool bold)
-{
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 constexpr std::array<float, 4> CellRowTops = {120, 1560, 3000, 4440};
 constexpr std::array<float, 4> NameBoxRowTops = {1260, 2700, 4140, 5640};
 } // namespace
 
 startfrm::startfrm()
-    : form2_([this] { return new Form2(*this); }), form4_([] { return new Form4(); })
+    : form2_([this] { return new Form2(*this); }), form4_([this] { return new Form4(*this); })
 {
     setObjectName(QStringLiteral("startfrm"));
-    setFont(sansSerif(8.25, true));
+    setFont(platform::sansSerifFont(8.25, true));
     setWindowIcon(QApplication::windowIcon());
     composeMenu();
     composeLists();
@@ -89,7 +82,7 @@ void startfrm::composeLists()
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label1->setAutoFillBackground(true);
     Label1->setStyleSheet(QStringLiteral("QLabel { background: #FFFFFF; color: black; }"));
-    Label1->setFont(sansSerif(9.75, true));
+    Label1->setFont(platform::sansSerifFont(9.75, true));
     Label1->setTextFormat(Qt::PlainText);
     for (QWidget* w : std::initializer_list<QWidget*>{Drive1, Dir1, File1, Label1})
         controls_.push_back(
@@ -129,6 +122,8 @@ void startfrm::composeBoxes()
     Image1 = placed(new platform::ImageBox(client()), "Image1", {1800, 5820, 255, 255});
     Image1->setStretch(true);
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    // A light box drawn beneath the lists: it never covers the file list it overlaps.
+    Image1->stackUnder(File1);
     Picture1 = placed(new platform::PictureBox(client()), "Picture1", {780, 60, 540, 540});
     Picture1->setPicture(
         platform::Picture::fromImage(platform::artworkImage(QStringLiteral("hotkeys"))));
@@ -282,6 +277,10 @@ void startfrm::connectHandlers()
     connect(loopits, &QAction::triggered, this, &startfrm::LoopCommand);
     connect(reset, &QAction::triggered, this, &startfrm::onReset);
     connect(clear, &QAction::triggered, this, &startfrm::ClearPage);
+    // The Rename command does exactly what F7 does.
+    connect(rename, &QAction::triggered, this, [this] { onKeyDown(platform::keys::F7); });
+    connect(deleteit, &QAction::triggered, this,
+            [this] { platform::attempt([&] { deleteCurrentFile(); }); });
     connect(printscreen, &QAction::triggered, this,
             [this] { shell::PrintWindowOrSay(this, PrintFailedMessage); });
     connect(contents, &QAction::triggered, this, &startfrm::showHelpContents);

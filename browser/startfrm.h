@@ -121,6 +121,10 @@ public:
 
     static const QString HotKeysText;
     static const QString NoImageFileMessage;
+    static const QString NoFileSelectedMessage;
+    static const QString RenameFailedMessage; // %1 old, %2 new, %3 the system's reason
+    static const QString DeleteFailedMessage; // %1 the file, %2 the system's reason
+    static QString DeleteQuestion(const QString& path);
     static const QString PrintFailedMessage;
 
     static constexpr float DesignInnerWidth = 9600;
@@ -150,6 +154,7 @@ private:
     void onNameBoxFocus(int i, bool gained);
     void onFileMousePress();
     void onFileKeyUp(int virtualKey);
+    void showCurrentPath(const QString& path);
 
     // The cells' pictures, so a resize re-fits them without decoding them again.
     platform::RecentPictures cellPictures_{4};

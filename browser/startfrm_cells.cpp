@@ -1,4 +1,4 @@
-// Cell selection, the cell commands, the Loop command and the main window's keys.
+// Cell selection, the cell commands and the Loop command.
 #include "startfrm.h"
 
 #include "about_box.h"
@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -162,20 +161,6 @@ void startfrm::StartPaging(int wrap)
 void startfrm::showHelpContents()
 {
     shell::HelpContents();
-}
-void startfrm::renameCurrentFile(const QString&) {}
-void startfrm::deleteCurrentFile() {}
-
-void startfrm::onKeyDown(int virtualKey)
-{
-    constexpr int F4 = 115;
-    if (virtualKey == F4)
-        platform::endProgram();
-}
-
-void startfrm::previewKeyPress(QKeyEvent* event)
-{
-    onKeyDown(platform::virtualKeyCode(event->key()));
 }
 
 bool startfrm::eventFilter(QObject* watched, QEvent* event)

@@ -7,6 +7,7 @@
 #include "platform/image_box.h"
 #include "platform/palette.h"
 #include "platform/twips.h"
+#include "platform/virtual_keys.h"
 #include "viewer_settings.h"
 
 #include <QLabel>
@@ -109,9 +110,8 @@ void startfrm::onFileMousePress()
 
 void startfrm::onFileKeyUp(int virtualKey)
 {
-    constexpr int LeftArrow = 37;
-    constexpr int RightArrow = 39;
-    if ((virtualKey == LeftArrow || virtualKey == RightArrow) && File1->listIndex() >= 0)
+    namespace keys = platform::keys;
+    if ((virtualKey == keys::Left || virtualKey == keys::Right) && File1->listIndex() >= 0)
         PlaceThumbnail(true);
 }
 

@@ -140,7 +140,10 @@ void FileList::keyPressEvent(QKeyEvent* event)
 void FileList::keyReleaseEvent(QKeyEvent* event)
 {
     QListView::keyReleaseEvent(event);
-    emit keyReleased(virtualKeyCode(event->key()));
+    // X11 sends a release with every automatic repeat of a held key: only the real
+    // release counts, or a held arrow would act on every file it passes.
+    if (!event->isAutoRepeat())
+        emit keyReleased(virtualKeyCode(event->key()));
 }
 
 } // namespace platform

@@ -8,7 +8,9 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,6 +156,39 @@ void syncFolder(const QByteArray& folder)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// A refusal by the system, with its own words for the reason.
+[[noreturn]] void systemError(int code)
+{
+    int number = errors::PathFileAccessError;
+    switch (code) {
+    case EEXIST:
+        number = errors::FileAlreadyExists;
+        break;
+    case ENOENT:
+        number = errors::FileNotFound;
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        number = errors::PermissionDenied;
+        break;
+    case EXDEV:
+        number = errors::RenameAcrossDrives;
+        break;
+    default:
+        break;
+    }
+    throw Error(number, QString::fromLocal8Bit(std::strerror(code)));
+}
+
+bool sameFile(const char* a, const char* b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::lstat(a, &sa) == 0 && ::lstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 } // namespace
 
@@ -339,6 +374,39 @@ void appendToFile(const QString& path, const QByteArray& bytes)
     else
         ::unlink(name.constData());
     accessError();
+}
+
+void renameFile(const QString& from, const QString& to)
+{
+    const QByteArray source = encodeFileName(from);
+    const QByteArray target = encodeFileName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return;
+    const int code = errno;
+    if (code == EEXIST && source != target && sameFile(source.constData(), target.constData())) {
+        // Only the letter case changes, on a file system that ignores it: the "existing"
+        // target is the file itself, so nothing can be lost.
+        if (::rename(source.constData(), target.constData()) != 0)
+            systemError(errno);
+        return;
+    }
+    if (code != EINVAL && code != ENOSYS && code != EOPNOTSUPP)
+        systemError(code);
+    // The file system cannot refuse an existing target by itself; link() always does.
+    if (::link(source.constData(), target.constData()) != 0)
+        systemError(errno);
+    if (::unlink(source.constData()) != 0) {
+        const int unlinkCode = errno;
+        ::unlink(target.constData());
+        systemError(unlinkCode);
+    }
+}
+
+void deleteFile(const QString& path)
+{
+    if (::unlink(encodeFileName(path).constData()) != 0)
+        systemError(errno);
 }
 
 } // namespace platform

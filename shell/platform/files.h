@@ -69,6 +69,15 @@ void replaceFileContents(const QString& path, const QByteArray& bytes);
 // when the folder does not exist, 75 when the file cannot be written.
 void appendToFile(const QString& path, const QByteArray& bytes);
 
+// Renames or moves a file, never replacing an existing one: a target that exists is
+// refused (error 58) instead of being lost. Throws platform::Error with the system's
+// reason for every refusal, a move to another file system included.
+void renameFile(const QString& from, const QString& to);
+
+// Deletes a file permanently; throws platform::Error with the system's reason when it
+// cannot (a folder is never deleted).
+void deleteFile(const QString& path);
+
 // The steps of a write that a test can make fail, as a full disk or a failing device
 // would.
 enum class WriteStep { None, Create, Write, Sync, Close, Rename };

@@ -7,10 +7,29 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWindow>
+#include <functional>
 
 namespace platform {
+
+namespace {
+class KeyPreviewFilter : public QObject {
+public:
+    KeyPreviewFilter(std::function<void(QObject*, QEvent*)> see, QObject* parent)
+        : QObject(parent), see_(std::move(see))
+    {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        see_(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> see_;
+};
+} // namespace
 
 Form::Form(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
 {
@@ -21,8 +40,7 @@ Form::Form(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
 
 Form::~Form()
 {
-    if (keyPreview_)
-        qApp->removeEventFilter(this);
+    setKeyPreview(false);
 }
 
 void Form::setDesignInnerSize(float widthTwips, float heightTwips)
@@ -92,13 +110,16 @@ void Form::setBackColorIndex(int index)
 
 void Form::setKeyPreview(bool on)
 {
-    if (on == keyPreview_)
+    if (on == (keyPreview_ != nullptr))
         return;
-    keyPreview_ = on;
-    if (on)
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
+    if (on) {
+        keyPreview_ = new KeyPreviewFilter(
+            [this](QObject* watched, QEvent* event) { previewKey(watched, event); }, this);
+        qApp->installEventFilter(keyPreview_);
+    } else {
+        delete keyPreview_;
+        keyPreview_ = nullptr;
+    }
 }
 
 void Form::destroyWindow()
@@ -124,22 +145,36 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
         innerResized();
         return false;
     }
-    if (keyPreview_ && !destroyed_ &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        auto* target = qobject_cast<QWidget*>(watched);
-        // The event is delivered once to the focused control (and again to its parents
-        // when ignored): preview it once, on its first delivery.
-        const QWidget* focus = QApplication::focusWidget();
-        const bool firstDelivery = target && (target == focus || (!focus && target == this));
-        if (firstDelivery && target->window() == this) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (event->type() == QEvent::KeyPress)
-                previewKeyPress(key);
-            else
-                previewKeyRelease(key);
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void Form::previewKey(QObject* watched, QEvent* event)
+{
+    // A key no control accepts travels on to the parents; when its handling took the
+    // focus away (a dialog), the window itself would look like a first delivery.
+    if (handlingKey_ || (event == previewed_ && event->type() == previewedType_))
+        return;
+    previewed_ = nullptr;
+    if (destroyed_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return;
+    auto* target = qobject_cast<QWidget*>(watched);
+    // The event is delivered once to the focused control (and again to its parents
+    // when ignored): preview it once, on its first delivery.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool firstDelivery = target && (target == focus || (!focus && target == this));
+    if (!firstDelivery || target->window() != this)
+        return;
+    previewed_ = event;
+    previewedType_ = event->type();
+    // The events the handling itself sends (focus changes, a dialog's) are not keys of
+    // this window and must not end the key's journey.
+    handlingKey_ = true;
+    const auto handled = qScopeGuard([this] { handlingKey_ = false; });
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyPress)
+        previewKeyPress(key);
+    else
+        previewKeyRelease(key);
 }
 
 void Form::closeEvent(QCloseEvent* event)

@@ -59,10 +59,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void previewKey(QObject* watched, QEvent* event);
+
     QWidget* client_;
     float innerWidth_ = 0;
     float innerHeight_ = 0;
-    bool keyPreview_ = false;
+    // Its own application-wide filter, so the window's filters on its controls never
+    // preview a key a second time.
+    QObject* keyPreview_ = nullptr;
+    const QEvent* previewed_ = nullptr;
+    int previewedType_ = 0;
+    bool handlingKey_ = false;
     bool destroyed_ = false;
 };
 

@@ -2,6 +2,17 @@
 
 #include "platform/file_list.h"
 #include "platform/folder_list.h"
+#include "platform/form.h"
+#include "platform/palette.h"
+
+int backgroundIndex(const platform::Form& window)
+{
+    const QColor c = window.client()->palette().color(QPalette::Window);
+    for (int i = 0; i < 16; ++i)
+        if (platform::paletteColor(i) == c)
+            return i;
+    return -1;
+}
 
 QString BrowserFixture::showFolder(const QString& name, const QStringList& files)
 {

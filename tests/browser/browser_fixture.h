@@ -8,6 +8,13 @@
 #include <QStringList>
 #include <memory>
 
+namespace platform {
+class Form;
+}
+
+// The palette index a window's background shows, -1 for none.
+int backgroundIndex(const platform::Form& window);
+
 // A started browser on a fresh program folder, with the process-wide records reset,
 // its controls back at design size, and every dialog scripted.
 struct BrowserFixture {

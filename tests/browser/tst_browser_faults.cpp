@@ -47,15 +47,6 @@ void inflict(Fault fault, SmallDisk& disk)
         return platform::failWriteStepForTesting(WriteStep::Rename);
     }
 }
-
-int backgroundIndex(const QWidget* client)
-{
-    const QColor c = client->palette().color(QPalette::Window);
-    for (int i = 0; i < 16; ++i)
-        if (platform::paletteColor(i) == c)
-            return i;
-    return -1;
-}
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
@@ -148,7 +139,7 @@ private slots:
 
         QCOMPARE(w.form2().slidePeriod(), 3000L);
         QCOMPARE(w.form4().intervalText(), QStringLiteral("3"));
-        QCOMPARE(backgroundIndex(w.client()), 3);
+        QCOMPARE(backgroundIndex(w), 3);
         QCOMPARE(int(viewerSettings().LoopMode), 1);
         QCOMPARE(int(viewerSettings().HideFileName), 0);
         QCOMPARE(w.Dir1->path(), shell::programHome());

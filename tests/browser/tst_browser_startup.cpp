@@ -1,3 +1,4 @@
+#include "browser_fixture.h"
 #include "form2.h"
 #include "form4.h"
 #include "identity.h"
@@ -28,14 +29,6 @@ QByteArray defaultRecord(const TestFolder& folder)
     return "3,3,1,\"" + folder.path().toUtf8() + "\",0\r\n";
 }
 
-int backgroundIndex(const startfrm& w)
-{
-    const QColor c = w.client()->palette().color(QPalette::Window);
-    for (int i = 0; i < 16; ++i)
-        if (platform::paletteColor(i) == c)
-            return i;
-    return -1;
-}
 } // namespace
 
 class TestBrowserStartup : public QObject {

@@ -67,6 +67,18 @@ private slots:
         QVERIFY(!view.Timer1->isEnabled());
     }
 
+    // The reference box lies beneath the file list it overlaps, so the list is never
+    // covered and a click there reaches the list.
+    void referenceBoxBeneathFileList()
+    {
+        BrowserFixture f;
+        f.window->show();
+        const QRect box = f.window->Image1->geometry();
+        QVERIFY(f.window->File1->geometry().contains(box));
+        QWidget* top = f.window->client()->childAt(box.center());
+        QVERIFY(top == f.window->File1 || f.window->File1->isAncestorOf(top));
+    }
+
     void clickingEmptyCellOnlySelectsIt()
     {
         BrowserFixture f;

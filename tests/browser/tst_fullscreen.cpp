@@ -8,6 +8,7 @@
 #include "platform/printer.h"
 #include "platform/timer.h"
 #include "platform/twips.h"
+#include "platform/virtual_keys.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -170,10 +171,20 @@ private slots:
         QCOMPARE(int(browserState().MenuShowActive), 0);
     }
 
-    void mouseClicksClose()
+    // Escape leaves the view as a click on the picture does, for a user without a mouse.
+    void pictureClickOrEscapeCloses_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("click on the picture") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void pictureClickOrEscapeCloses()
     {
         ShowFixture f;
-        QTest::mouseClick(f.view->Image1, Qt::LeftButton);
+        if (FETCHED(bool, escape))
+            f.view->onKeyDown(platform::keys::Escape);
+        else
+            QTest::mouseClick(f.view->Image1, Qt::LeftButton);
         QVERIFY(f.viewGone());
         QCOMPARE(f.window->nameBoxColor(0), platform::PaletteYellow);
     }

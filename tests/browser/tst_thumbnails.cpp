@@ -153,6 +153,32 @@ private slots:
         QCOMPARE(f.window->nameBoxColor(0), platform::PaletteWhite);
     }
 
+    // X11 sends a release with every automatic repeat of a held arrow: only the real
+    // release places the file then highlighted.
+    void heldArrowPlacesOnlyOnRelease()
+    {
+        BrowserFixture f;
+        const QString dir = f.showFolder("held", {"a.bmp", "b.bmp", "c.bmp", "d.bmp"});
+        f.window->show();
+        f.window->File1->setFocus();
+        f.window->File1->setListIndex(0);
+        auto send = [&](QEvent::Type type, bool autoRepeat) {
+            QKeyEvent key(type, Qt::Key_Right, Qt::NoModifier, QString(), autoRepeat);
+            QApplication::sendEvent(f.window->File1, &key);
+        };
+        send(QEvent::KeyPress, false);
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        QCOMPARE(browserState().CellTable[0].Path, QString());
+        send(QEvent::KeyRelease, false);
+        QCOMPARE(f.window->File1->listIndex(), 3);
+        QCOMPARE(browserState().CellTable[0].Path, dir + "/d.bmp");
+        QCOMPARE(browserState().CellTable[1].Path, QString());
+        QCOMPARE(int(browserState().NextCell), 1);
+    }
+
     void markIgnoresLetterCase()
     {
         BrowserFixture f;

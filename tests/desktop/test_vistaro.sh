@@ -66,5 +66,45 @@ xdotool windowactivate --sync "$win" key --clearmodifiers alt+e
 wait_for 10 ended || fail "Exit did not end the program"
 [[ "$(cat "$dir/vistaro.INI")" == "$(crlf "1,12,1,\"$dir/pics, too\",0")" ]] || fail "Exit record: $(cat -A "$dir/vistaro.INI")"
 
+# --- Rename and delete through the real dialogs; F4 then ends at once, writing nothing.
+# The message boxes carry the program's title too: the newest such window is the box.
+newest_box() {
+    xdotool search --onlyvisible --name "$vistaro_title" 2>/dev/null | grep -vx "$win" | tail -n1
+}
+has_box() { [[ -n "$(newest_box)" ]]; }
+no_box() { [[ -z "$(newest_box)" ]]; }
+answer_box() {
+    wait_for 10 has_box || fail "no message box"
+    xdotool windowactivate --sync "$(newest_box)" key --clearmodifiers "$1"
+    wait_for 10 no_box || fail "the message box stayed"
+}
+pics="$dir/pics, too"
+start_on_folder "$dir" "$pics"
+place_first_file
+
+xdotool windowactivate --sync "$win" key --clearmodifiers shift+F7
+wait_for 10 has_window "Save As" || fail "F7 opened no save-as dialog"
+xdotool windowactivate --sync "$(window_named "Save As")" key --clearmodifiers ctrl+a
+xdotool type --delay 20 "sky, blue.bmp"
+xdotool key --clearmodifiers Return
+renamed() { [[ -f "$pics/sky, blue.bmp" && ! -e "$pics/blue.bmp" ]]; }
+wait_for 10 renamed || fail "the save-as dialog did not rename blue.bmp: $(ls "$pics")"
+screenshot "$shots/renamed.png"
+
+xdotool windowactivate --sync "$win" key --clearmodifiers Delete
+answer_box alt+n
+[[ -f "$pics/sky, blue.bmp" ]] || fail "No deleted the file"
+xdotool windowactivate --sync "$win" key --clearmodifiers Delete
+answer_box alt+y
+deleted() { [[ ! -e "$pics/sky, blue.bmp" ]]; }
+wait_for 10 deleted || fail "Yes did not delete the renamed file"
+wait_for 5 screen_shows "$tx" "$ty" "255,0,0" || fail "the deleted file's cell is not empty"
+[[ -f "$pics/green.bmp" && -f "$pics/red.bmp" ]] || fail "another file went: $(ls "$pics")"
+
+before=$(md5sum <"$dir/vistaro.INI")
+xdotool windowactivate --sync "$win" key --clearmodifiers F4
+wait_for 10 ended || fail "F4 did not end the program"
+[[ "$(md5sum <"$dir/vistaro.INI")" == "$before" ]] || fail "F4 wrote the settings"
+
 rm -rf "$dir" "$shots"
 echo "desktop vistaro: passed"

@@ -1,0 +1,151 @@
+// The main window's keys, and the rename and delete of the current file that they and
+// the full-screen view share.
+#include "startfrm.h"
+
+#include "form2.h"
+#include "identity.h"
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/file_list.h"
+#include "platform/files.h"
+#include "platform/folder_list.h"
+#include "platform/image_box.h"
+#include "platform/system.h"
+#include "platform/virtual_keys.h"
+#include "viewer_settings.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace vistaro {
+
+using platform::attempt;
+namespace keys = platform::keys;
+
+const QString startfrm::NoFileSelectedMessage = QStringLiteral("No file is selected!");
+const QString startfrm::RenameFailedMessage =
+    QStringLiteral("The file %1 could not be renamed to %2: %3.");
+const QString startfrm::DeleteFailedMessage =
+    QStringLiteral("The file %1 could not be deleted: %2.");
+
+QString startfrm::DeleteQuestion(const QString& path)
+{
+    return QStringLiteral("Do you really want to delete this file, ") + path +
+           QStringLiteral(", permanently?");
+}
+
+namespace {
+void warn(const QString& text)
+{
+    platform::messageBox(text, platform::msgbox::Exclamation, shell::appIdentity().Title);
+}
+} // namespace
+
+// Both the path label and the full-screen view's name label show the current file. The
+// view is created first, so its creation cannot put another path in the label.
+void startfrm::showCurrentPath(const QString& path)
+{
+    Form2& view = form2();
+    Label1->setText(path);
+    view.setLabelText(path);
+}
+
+// A refused rename is reported and leaves every label and cell on the old name; a
+// cancelled dialog changes nothing and shows nothing.
+void startfrm::renameCurrentFile(const QString& preset)
+{
+    if (Label1->text().isEmpty()) {
+        warn(NoFileSelectedMessage);
+        return;
+    }
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogRequest::Kind::Save;
+    request.fileName = preset;
+    request.cancelError = true;
+    QString renamed;
+    try {
+        renamed = platform::dialogs().fileDialog(request);
+    } catch (const platform::Error&) {
+        return;
+    }
+    const QString old = Label1->text();
+    if (renamed.isEmpty() || renamed == old)
+        return;
+    try {
+        platform::renameFile(old, renamed);
+    } catch (const platform::Error& refusal) {
+        warn(RenameFailedMessage.arg(old, renamed, refusal.description()));
+        return;
+    }
+    attempt([&] { File1->refresh(); });
+    BrowserState& state = browserState();
+    for (int i = 0; i < ActiveCells; ++i) {
+        if (filename[i]->text().compare(old, Qt::CaseInsensitive) == 0) {
+            filename[i]->setText(renamed);
+            state.CellTable[i].Path = renamed;
+        }
+    }
+    showCurrentPath(renamed);
+}
+
+// A file the system refuses to delete is reported, and the cells, the labels and the
+// file list stay as they were.
+void startfrm::deleteCurrentFile()
+{
+    const QString path = Label1->text();
+    if (path.isEmpty()) {
+        warn(NoFileSelectedMessage);
+        return;
+    }
+    const int answer = platform::messageBox(DeleteQuestion(path),
+                                            platform::msgbox::YesNo | platform::msgbox::Question,
+                                            shell::appIdentity().Title);
+    if (answer != platform::msgbox::Yes)
+        return;
+    try {
+        platform::deleteFile(path);
+    } catch (const platform::Error& refusal) {
+        warn(DeleteFailedMessage.arg(path, refusal.description()));
+        return;
+    }
+    form2().Image1->setPicture(platform::Picture());
+    attempt([&] { File1->setPath(Dir1->path()); });
+    BrowserState& state = browserState();
+    for (int i = 0; i < CellCount; ++i) {
+        if (filename[i]->text().compare(path, Qt::CaseInsensitive) == 0) {
+            open[i]->setPicture(platform::Picture());
+            filename[i]->clear();
+            state.CellTable[i].Path.clear();
+        }
+    }
+    showCurrentPath(QString());
+}
+
+// The key is tested alone, whatever Shift, Ctrl or Alt; it still reaches the focused
+// control afterwards.
+void startfrm::onKeyDown(int virtualKey)
+{
+    switch (virtualKey) {
+    case keys::F4:
+        platform::endProgram();
+    case keys::F7:
+        attempt([&] { renameCurrentFile(Label1->text()); });
+        break;
+    case keys::Delete:
+        attempt([&] { deleteCurrentFile(); });
+        break;
+    case keys::F1:
+        showHelpContents();
+        break;
+    default:
+        break;
+    }
+}
+
+void startfrm::previewKeyPress(QKeyEvent* event)
+{
+    onKeyDown(platform::virtualKeyCode(event->key()));
+}
+
+} // namespace vistaro
