@@ -28,6 +28,10 @@ start_private_cups() {
         echo "$reason" >&2
         return 1
     fi
+    # cups-pdf writes every server's jobs into the same folder: printing tests of other
+    # build trees wait their turn.
+    exec 8>/tmp/vistaro-snaprill-cups-pdf.lock
+    flock 8
     CUPS_ROOT=$(mktemp -d /tmp/private-cups-XXXX)
     # Filters run as the unprivileged lp user and must reach the spool inside.
     chmod 755 "$CUPS_ROOT"

@@ -6,39 +6,29 @@
 #   test_package.sh BUILD_DIR
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/package.sh"
 
 build=$1
-package=vistaro-snaprill
 skip() {
     echo "SKIP: $*"
     exit 77
 }
-is_installed() {
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'
-}
-[[ $(id -u) -eq 0 ]] || skip "installing a package into the machine needs root"
+reason=$(package_skip_reason)
+[[ -z "$reason" ]] || skip "$reason"
 command -v lintian >/dev/null || skip "lintian is not installed (scripts/install-deps --test)"
-is_installed && skip "$package is already installed on this machine; the test leaves it alone"
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    if is_installed; then dpkg -r "$package" >/dev/null; fi
+    remove_package
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-    fail "cpack failed: $(cat "$work/cpack.log")"
-deb=$(echo "$work"/deb/${package}_*.deb)
-[[ -f "$deb" ]] || fail "cpack made no package"
-
+install_package "$build" "$work"
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian found errors: $(grep -v '^running with root' "$work/lintian.log")"
-
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" \
-    >"$work/apt.log" 2>&1 || fail "apt-get install failed: $(cat "$work/apt.log")"
 for file in /usr/bin/vistaro /usr/bin/snaprill \
     /usr/share/vistaro/vistaro.hlp /usr/share/snaprill/snaprill.hlp \
     /usr/share/applications/vistaro.desktop /usr/share/applications/snaprill.desktop \
@@ -53,15 +43,6 @@ done
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$HOME" "$XDG_RUNTIME_DIR"
-
-# start_entry NAME: runs the Exec line of the program's desktop entry, as a menu does.
-start_entry() {
-    local exec
-    exec=$(sed -n 's/^Exec=//p' "/usr/share/applications/$1.desktop")
-    [[ -n "$exec" ]] || fail "$1.desktop has no Exec line"
-    (cd "$HOME" && exec $exec) &
-    pids+=($!)
-}
 
 start_entry vistaro
 wait_for 10 has_window "VISTARO W95&NT" || fail "vistaro from its desktop entry showed no window"
@@ -83,6 +64,6 @@ wait_for 5 test -s "$XDG_DATA_HOME/snaprill/screen1.BMP" ||
     fail "a captured picture did not reach the data folder"
 
 ls /usr/bin/*.INI /usr/bin/screen* 2>/dev/null && fail "a program wrote into /usr/bin"
-dpkg -r "$package" >/dev/null || fail "dpkg -r failed"
+remove_package || fail "dpkg -r failed"
 [[ ! -e /usr/bin/vistaro ]] || fail "removing the package left /usr/bin/vistaro"
 echo "package: built, lintian clean, installed, both programs ran from their entries, removed"

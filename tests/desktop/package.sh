@@ -1,0 +1,58 @@
+# The Debian package for the desktop tests that run the installed programs. Sourced by
+# a test script running as root, after lib.sh.
+#   package_skip_reason     prints why the package cannot be tried here, or nothing
+#   install_package BUILD WORK
+#                           waits until no other test on this machine holds the
+#                           package, makes it with cpack into WORK/deb (sets deb) and
+#                           installs it with apt-get; exits 77 (skip) when the
+#                           package is installed already, which the test leaves alone
+#   remove_package          removes it again (for the caller's cleanup)
+#   start_entry NAME        runs the Exec line of the program's desktop entry, as a
+#                           menu does, from $HOME; adds the process to pids
+
+package=vistaro-snaprill
+
+package_installed() {
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'
+}
+
+package_skip_reason() {
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "installing a package into the machine needs root"
+    elif ! command -v apt-get >/dev/null || ! command -v cpack >/dev/null; then
+        echo "apt-get or cpack is missing"
+    fi
+}
+
+install_package() {
+    local build=$1 work=$2
+    # The package is installed machine-wide: tests of other build trees wait their turn.
+    exec 9>/tmp/vistaro-snaprill-package.lock
+    flock 9
+    if package_installed; then
+        echo "SKIP: $package is already installed on this machine; the test leaves it alone"
+        exit 77
+    fi
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+        fail "cpack failed: $(cat "$work/cpack.log")"
+    deb=$(echo "$work"/deb/${package}_*.deb)
+    [[ -f "$deb" ]] || fail "cpack made no package"
+    PACKAGE_INSTALLED_HERE=1
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" \
+        >"$work/apt.log" 2>&1 || fail "apt-get install failed: $(cat "$work/apt.log")"
+}
+
+remove_package() {
+    if [[ -n "${PACKAGE_INSTALLED_HERE:-}" ]] && package_installed; then
+        dpkg -r "$package" >/dev/null
+    fi
+    PACKAGE_INSTALLED_HERE=""
+}
+
+start_entry() {
+    local exec
+    exec=$(sed -n 's/^Exec=//p' "/usr/share/applications/$1.desktop")
+    [[ -n "$exec" ]] || fail "$1.desktop has no Exec line"
+    (cd "$HOME" && exec $exec) &
+    pids+=($!)
+}
