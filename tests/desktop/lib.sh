@@ -161,6 +161,14 @@ newest_box() {
 }
 has_box() { [[ -n "$(newest_box)" ]]; }
 no_box() { [[ -z "$(newest_box)" ]]; }
+# save_as NAME COMMAND: waits for the save-as dialog that COMMAND opened, replaces the
+# name in it with NAME and accepts it.
+save_as() {
+    wait_for 10 has_window "Save As" || fail "$2 opened no save-as dialog"
+    xdotool windowactivate --sync "$(window_named "Save As")" key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key --clearmodifiers Return
+}
 # answer_box KEYS: waits for the box, answers it with KEYS and waits until it has gone.
 answer_box() {
     wait_for 10 has_box || fail "no message box"

@@ -193,10 +193,7 @@ wait_for 5 screen_shows 1270 1010 "$silver" || fail "the browser is not in the c
 read -r nx ny < <(point 2947 1402)
 xdotool mousemove --sync "$nx" "$ny" click 1
 menu alt+n
-wait_for 10 has_window "Save As" || fail "Rename opened no save-as dialog"
-xdotool windowactivate --sync "$(window_named "Save As")" key --clearmodifiers ctrl+a
-xdotool type --delay 20 "z blue, renamed.bmp"
-xdotool key --clearmodifiers Return
+save_as "z blue, renamed.bmp" Rename
 renamed() { [[ -f "$pics/z blue, renamed.bmp" && ! -e "$pics/a-blue.bmp" ]]; }
 wait_for 10 renamed || fail "Rename did not rename a-blue.bmp: $(ls "$pics")"
 # The list is read again: its first file is now the lime one, placed in cell 0.

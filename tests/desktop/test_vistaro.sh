@@ -72,10 +72,7 @@ start_on_folder "$dir" "$pics"
 place_first_file
 
 xdotool windowactivate --sync "$win" key --clearmodifiers shift+F7
-wait_for 10 has_window "Save As" || fail "F7 opened no save-as dialog"
-xdotool windowactivate --sync "$(window_named "Save As")" key --clearmodifiers ctrl+a
-xdotool type --delay 20 "sky, blue.bmp"
-xdotool key --clearmodifiers Return
+save_as "sky, blue.bmp" F7
 renamed() { [[ -f "$pics/sky, blue.bmp" && ! -e "$pics/blue.bmp" ]]; }
 wait_for 10 renamed || fail "the save-as dialog did not rename blue.bmp: $(ls "$pics")"
 screenshot "$shots/renamed.png"
