@@ -139,10 +139,22 @@ cell_point() {
     point $((2947 + 1440 * $1)) 697
 }
 
+# click_at X Y: a left click at that point of the screen. xdotool's --sync waits many
+# seconds for a move when the pointer is there already, so the pointer moves only when
+# it is elsewhere.
+click_at() {
+    if [[ "$(xdotool getmouselocation | awk '{print $1, $2}')" == "x:$1 y:$2" ]]; then
+        xdotool click 1
+    else
+        xdotool mousemove --sync "$1" "$2" click 1
+    fi
+}
+
 # click_first_file: a click on the first file of the main window's list.
 click_first_file() {
     read -r fx fy < <(point 600 2400)
-    xdotool windowactivate --sync "$win" mousemove --sync "$fx" "$((fy + 8))" click 1
+    xdotool windowactivate --sync "$win"
+    click_at "$fx" "$((fy + 8))"
 }
 
 # place_first_file [COLOUR]: a click on the first file of the list places it in the next

@@ -34,6 +34,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# step NAME: says in the log which step begins, and when, for a look at slow machines.
+step() {
+    echo "[${SECONDS} s] $1"
+}
+step "package"
 install_package "$build" "$work"
 cups=""
 if start_private_cups 2>"$work/cups.log"; then cups=1; fi
@@ -111,6 +116,7 @@ client_area() {
 }
 
 # --- First start: the program folder is the user's data folder, in palette colour 3.
+step "first start"
 start_from_menu
 wait_for 5 test -s "$settings" || fail "no settings file in $data"
 settings_are "3,3,1,\"$data\",0" "first start"
@@ -118,8 +124,10 @@ await_maximised "$teal" first-start
 
 # --- Browsing: a click on the top of the folder list and the keys go up to the home
 # folder, open it, and open its last subfolder, Pictures.
+step "browsing"
 read -r dx dy < <(point 600 1200)
-xdotool windowactivate --sync "$win" mousemove --sync "$dx" "$((dy + 6))" click 1
+xdotool windowactivate --sync "$win"
+click_at "$dx" "$((dy + 6))"
 depth=$(tr -cd / <<<"$HOME" | wc -c)
 for _ in $(seq "$depth"); do xdotool key Down; done
 xdotool key Return
@@ -128,6 +136,7 @@ screenshot "$shots/home-folder.png"
 xdotool key End Return
 
 # --- Four thumbnails: a click on the first file, then the right arrow three times.
+step "four thumbnails"
 place_first_file "$blue"
 for cell in 1 2 3; do
     xdotool key Right
@@ -137,6 +146,7 @@ done
 screenshot "$shots/four-thumbnails.png"
 
 # --- Setup: a one-second interval, the swatch three colours on, the file name hidden; Save.
+step "setup"
 menu alt+s
 wait_for 10 has_box || fail "Setup showed no dialog"
 dialog=$(newest_box)
@@ -148,7 +158,7 @@ dialog_point() {
 dialog_click() {
     local x y
     read -r x y < <(dialog_point "$1" "$2")
-    xdotool mousemove --sync "$x" "$y" click 1
+    click_at "$x" "$y"
 }
 dialog_click 2887 337
 xdotool key --clearmodifiers ctrl+a
@@ -170,6 +180,7 @@ screenshot "$shots/saved.png"
 
 # --- The slide show: Loop shows the folder from its first file, a picture a second, the
 # file name hidden as saved.
+step "slide show"
 read -r tx ty < <(cell_point 0)
 menu alt+l
 wait_for 10 screen_shows "$tx" "$ty" "$olive" || fail "Loop showed no full-screen view"
@@ -184,14 +195,15 @@ xdotool windowactivate --sync "$(newest_box)" key F2
 wait_for 5 screen_shows "$tx" "$ty" "$silver" || fail "F2 did not change the background"
 screenshot "$shots/show-f2.png"
 settings_are "1,7,1,\"$data\",1" "F2 (which stores the folder the settings were read with)"
-xdotool mousemove --sync 640 100 click 1
+click_at 640 100
 wait_for 5 no_box || fail "a click on the background did not leave the view"
 wait_for 5 screen_shows "$tx" "$ty" "$blue" || fail "the browser did not come back"
 wait_for 5 screen_shows 1270 1010 "$silver" || fail "the browser is not in the colour F2 chose"
 
 # --- Rename through the menu: the file chosen through name box 0 gets a new name.
+step "rename"
 read -r nx ny < <(point 2947 1402)
-xdotool mousemove --sync "$nx" "$ny" click 1
+click_at "$nx" "$ny"
 menu alt+n
 save_as "z blue, renamed.bmp" Rename
 renamed() { [[ -f "$pics/z blue, renamed.bmp" && ! -e "$pics/a-blue.bmp" ]]; }
@@ -201,6 +213,7 @@ place_first_file "$lime"
 screenshot "$shots/renamed.png"
 
 # --- Delete through the menu: the lime file goes, from the disk and from both its cells.
+step "delete"
 menu alt+d
 answer_box alt+y
 deleted() { [[ ! -e "$pics/b-lime.bmp" ]]; }
@@ -214,6 +227,7 @@ cell_shows 1 "$orange" "the first file of the list read again"
 screenshot "$shots/deleted.png"
 
 # --- Print: one page on the PDF printer, showing the window.
+step "print"
 if [[ -n "$cups" ]]; then
     print_one_page print menu alt+p
     background=$(per_mille "$shots/print.png" "rgb($silver)")
@@ -224,6 +238,7 @@ else
 fi
 
 # --- Exit stores the folder shown; a new start from the menu shows it all again.
+step "exit and restart"
 menu alt+e
 wait_for 10 ended || fail "Exit did not end the program"
 settings_are "1,7,1,\"$pics\",1" "Exit"
@@ -243,12 +258,12 @@ dialog_click 2497 3157
 wait_for 10 no_box || fail "Cancel did not close the setup dialog"
 
 # The file name stays hidden in the full-screen view.
-xdotool mousemove --sync "$tx" "$ty" click 1
+click_at "$tx" "$ty"
 wait_for 5 screen_shows 640 512 "$orange" || fail "a click on cell 0 showed no full-screen view"
 screenshot "$shots/restarted-view.png"
 [[ "$(pixel "$shots/restarted-view.png" 4 4)" == "$silver" ]] ||
     fail "the file name shows though the stored settings hide it"
-xdotool mousemove --sync 640 512 click 1
+click_at 640 512
 wait_for 5 screen_shows "$tx" "$ty" "$orange" || fail "the view did not return to the browser"
 menu alt+e
 wait_for 10 ended || fail "Exit did not end the program"
