@@ -28,7 +28,11 @@ install_package() {
     local build=$1 work=$2
     # The package is installed machine-wide: tests of other build trees wait their turn.
     exec 9>/tmp/vistaro-snaprill-package.lock
-    flock 9
+    if ! flock -n 9; then
+        echo "waiting for another test that has the package installed" >&2
+        flock -w 240 9 || fail "the package lock stayed taken for 4 minutes: $(
+            lsof -t /tmp/vistaro-snaprill-package.lock 2>/dev/null | xargs -r ps -o pid=,args= -p)"
+    fi
     if package_installed; then
         echo "SKIP: $package is already installed on this machine; the test leaves it alone"
         exit 77
@@ -53,6 +57,7 @@ start_entry() {
     local exec
     exec=$(sed -n 's/^Exec=//p' "/usr/share/applications/$1.desktop")
     [[ -n "$exec" ]] || fail "$1.desktop has no Exec line"
-    (cd "$HOME" && exec $exec) &
+    # Without the package lock: a program left running must not keep other tests waiting.
+    (cd "$HOME" && exec $exec 9>&-) &
     pids+=($!)
 }

@@ -61,8 +61,10 @@ ServerBin /usr/lib/cups
 DataDir /usr/share/cups
 FileDevice No
 CONF
+    # The server must not hold the test's locks (8 here, 9 for the package): one left
+    # behind by a killed test would keep every later test waiting.
     /usr/sbin/cupsd -f -c "$CUPS_ROOT/etc/cupsd.conf" -s "$CUPS_ROOT/etc/cups-files.conf" \
-        >"$CUPS_ROOT/log/cupsd.out" 2>&1 &
+        >"$CUPS_ROOT/log/cupsd.out" 2>&1 8>&- 9>&- &
     CUPS_PID=$!
     export CUPS_SERVER="$CUPS_ROOT/cups.sock"
     local up=""
