@@ -9,28 +9,9 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/package.sh"
 
-build=$1
-reason=$(package_skip_reason)
-if [[ -n "$reason" ]]; then
-    echo "SKIP: $reason"
-    exit 77
-fi
-
-work=$(mktemp -d)
+package_session "$1"
 shots=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    remove_package
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-install_package "$build" "$work"
-
-# A user of their own, whose data folder does not exist yet.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 -p "$HOME" "$XDG_RUNTIME_DIR"
+fresh_user
 data="$XDG_DATA_HOME/snaprill"
 shot_folder="$HOME/my shots"
 mkdir "$shot_folder"
