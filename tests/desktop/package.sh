@@ -62,8 +62,9 @@ start_entry() {
     local exec
     exec=$(sed -n 's/^Exec=//p' "/usr/share/applications/$1.desktop")
     [[ -n "$exec" ]] || fail "$1.desktop has no Exec line"
-    # Without the package lock: a program left running must not keep other tests waiting.
-    (cd "$HOME" && exec $exec 9>&-) &
+    # Without the test's locks (the package's, and the PDF printer's of private_cups.sh):
+    # a program left running must not keep other tests waiting.
+    (cd "$HOME" && exec $exec 8>&- 9>&-) &
     pids+=($!)
 }
 

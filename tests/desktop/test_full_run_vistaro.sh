@@ -12,41 +12,25 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/package.sh"
 source "$(dirname "$0")/private_cups.sh"
-build=$1
-
-reason=$(package_skip_reason)
-if [[ -n "$reason" ]]; then
-    echo "SKIP: $reason"
-    exit 77
-fi
-
-work=$(mktemp -d /tmp/vistaro-full-run-XXXX)
-# Screenshots stay for a look when the test fails.
-shots=$(mktemp -d /tmp/vistaro-full-run-shots-XXXX)
-pids=()
-printed=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -f "${printed[@]}"
-    stop_private_cups
-    remove_package
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 # step NAME: says in the log which step begins, and when, for a look at slow machines.
 step() {
     echo "[${SECONDS} s] $1"
 }
 step "package"
-install_package "$build" "$work"
+package_session "$1"
+# Screenshots stay for a look when the test fails.
+shots=$(mktemp -d /tmp/vistaro-full-run-XXXX)
+printed=()
+cleanup() {
+    rm -f "${printed[@]}"
+    stop_private_cups
+    package_session_ends
+}
+trap cleanup EXIT
 cups=""
 if start_private_cups 2>"$work/cups.log"; then cups=1; fi
-
-# A user of their own, whose data folder does not exist yet.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+fresh_user
 data="$XDG_DATA_HOME/vistaro"
 settings="$data/vistaro.INI"
 pics="$HOME/Pictures"
