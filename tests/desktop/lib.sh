@@ -101,7 +101,63 @@ client_top() {
     convert "$1" -crop "1x120+4+0" txt:- | awk -F'[,:]' -v c="$2" '$0 ~ c && !found {print $2; found = 1}'
 }
 
+# windows_titled TITLE COUNT: exactly COUNT visible windows carry this very title.
+windows_titled() {
+    [[ $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l) -eq $2 ]]
+}
+
+# same_picture A B: B exists and has the size and every pixel of A.
+same_picture() {
+    [[ -s "$2" && "$(compare -metric AE "$1" "$2" null: 2>&1)" == "0" ]]
+}
+
+# primary_selection: the text last selected in any window (X's primary selection).
+primary_selection() {
+    xclip -o -selection primary 2>/dev/null || true
+}
+# forget_selection: an empty primary selection, so that a selection of nothing cannot
+# read back an older one.
+forget_selection() {
+    xclip -selection primary -i /dev/null
+}
+
+# message_text WINDOW: the text of a message box, selected with a triple click on its
+# first line.
+message_text() {
+    forget_selection
+    xdotool windowactivate --sync "$1"
+    xdotool mousemove --window "$1" 80 24 click --repeat 3 --delay 60 1
+    sleep 0.2
+    primary_selection
+}
+
 vistaro_title="VISTARO W95&NT"
+snaprill_title="SNAPRILL W95 and NT"
+
+# snaprill_utility N: opens snaprill's Utilities menu with a click and chooses its item
+# number N (1 = first).
+snaprill_utility() {
+    local main
+    main=$(window_named "$snaprill_title")
+    xdotool windowactivate --sync "$main"
+    xdotool mousemove --window "$main" 30 10 click 1
+    sleep 0.3
+    xdotool key --repeat "$1" --delay 50 Down
+    xdotool key Return
+}
+
+# type_file_name TITLE NAME: types a file name into the file dialog called TITLE and
+# accepts it; the filled dialog is kept as a screenshot in $shots.
+type_file_name() {
+    wait_for 10 has_window "$1" || fail "no dialog \"$1\""
+    xdotool windowactivate --sync "$(window_named "$1")"
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    sleep 0.3
+    screenshot "$shots/$(echo "$1" | tr ' ' _).png"
+    xdotool key Return
+}
 
 # start_vistaro FOLDER: starts the copy of vistaro in FOLDER and waits for its main
 # window; pid and win name the process and the window.
