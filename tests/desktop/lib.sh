@@ -222,13 +222,13 @@ place_first_file() {
     wait_for 5 screen_shows "$tx" "$ty" "${1:-0,0,255}" || fail "cell 0 does not show the ${1:-blue} thumbnail"
 }
 
-# vistaro's dialogs and message boxes carry the program's title too: the newest such
-# window other than the main window $win is the box.
+# A program's dialogs, viewers and message boxes carry its title too: the newest such
+# window other than the main window $win is the box. The title is vistaro's unless given.
 newest_box() {
-    xdotool search --onlyvisible --name "$vistaro_title" 2>/dev/null | grep -vx "$win" | tail -n1
+    xdotool search --onlyvisible --name "${1:-$vistaro_title}" 2>/dev/null | grep -vx "$win" | tail -n1
 }
-has_box() { [[ -n "$(newest_box)" ]]; }
-no_box() { [[ -z "$(newest_box)" ]]; }
+has_box() { [[ -n "$(newest_box "$@")" ]]; }
+no_box() { [[ -z "$(newest_box "$@")" ]]; }
 # save_as NAME COMMAND: waits for the save-as dialog that COMMAND opened, replaces the
 # name in it with NAME and accepts it.
 save_as() {
