@@ -166,13 +166,20 @@ screenshot "$shots/saved.png"
 # file name hidden as saved.
 step "slide show"
 read -r tx ty < <(cell_point 0)
+# The first file stays for two intervals, each later one for one: the polls look for
+# any later picture, so that a slow screenshot cannot miss the one it waits for.
 menu alt+l
-wait_for 10 screen_shows "$tx" "$ty" "$olive" || fail "Loop showed no full-screen view"
-wait_for 5 screen_shows 640 512 "$blue" || fail "the show does not start with the first file"
-screenshot "$shots/show-first.png"
+wait_for 10 screen_shows 640 512 "$blue" || fail "Loop did not show the folder's first file"
+cp "$shots/poll.png" "$shots/show-first.png"
+[[ "$(pixel "$shots/show-first.png" "$tx" "$ty")" == "$olive" ]] ||
+    fail "the show is not full-screen in the saved colour"
 [[ "$(pixel "$shots/show-first.png" 4 4)" == "$olive" ]] || fail "the file name shows though the setup hid it"
-wait_for 10 screen_shows 640 512 "$lime" || fail "the show did not move on to the second file"
-screenshot "$shots/show-second.png"
+later_picture() {
+    screenshot "$shots/poll.png"
+    [[ " $lime $orange $red $pink " == *" $(pixel "$shots/poll.png" 640 512) "* ]]
+}
+wait_for 10 later_picture || fail "the show did not move on from the first file"
+cp "$shots/poll.png" "$shots/show-later.png"
 
 # F2 paints the view, and the browser under it, in the next colour and stores it.
 xdotool windowactivate --sync "$(newest_box)" key F2
@@ -237,6 +244,11 @@ dialog=$(newest_box)
 client_area "$dialog"
 read -r sx sy < <(dialog_point 2677 2467)
 wait_for 5 screen_shows "$sx" "$sy" "$silver" || fail "the setup dialog's swatch is not the stored colour"
+forget_selection
+dialog_click 2887 337
+xdotool key --clearmodifiers ctrl+a
+interval_shown() { [[ "$(primary_selection)" == 1 ]]; }
+wait_for 5 interval_shown || fail "the setup dialog shows the interval \"$(primary_selection)\", not 1"
 screenshot "$shots/restarted-setup.png"
 dialog_click 2497 3157
 wait_for 10 no_box || fail "Cancel did not close the setup dialog"
