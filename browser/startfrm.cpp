@@ -208,9 +208,9 @@ void startfrm::load()
     centreOnScreen();
     browserState().SelectedCell = 0;
 
-    const QString programFolder = shell::programHome();
-    platform::attempt([&] { Drive1->setDrive(programFolder); });
-    platform::attempt([&] { Dir1->setPath(programFolder); });
+    const QString firstFolder = shell::firstFolder();
+    platform::attempt([&] { Drive1->setDrive(firstFolder); });
+    platform::attempt([&] { Dir1->setPath(firstFolder); });
     platform::attempt([&] { showMaximisedNow(); });
     platform::attempt([] { shell::ResolveAppPaths(); });
 

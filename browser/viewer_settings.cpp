@@ -94,7 +94,7 @@ void WriteSettingsRecord(const QString& folder)
 
 ViewerSettings defaultViewerSettings()
 {
-    return {3, 3, 1, shell::programHome(), 0};
+    return {3, 3, 1, shell::firstFolder(), 0};
 }
 
 void WriteDefaultSettings()

@@ -61,6 +61,7 @@ QString programName()
 struct Placement {
     QString home;
     QString helpFolder;
+    QString firstFolder;
 };
 
 // A portable program keeps everything in its own folder. Installed from a package
@@ -74,8 +75,9 @@ Placement placement()
         !programName().isEmpty() &&
         QFileInfo::exists(shared + Separator + baseName() + QStringLiteral("hlp"));
     if (!packaged && !platform::folderIsReadOnly(folder))
-        return {folder, folder};
-    return {platform::userDataFolder(programName()), packaged ? shared : folder};
+        return {folder, folder, folder};
+    // The data folder is hidden and holds no pictures: browsing starts at home instead.
+    return {platform::userDataFolder(programName()), packaged ? shared : folder, QDir::homePath()};
 }
 } // namespace
 
@@ -106,6 +108,11 @@ void SelectAppIdentity(int number)
 QString programHome()
 {
     return placement().home;
+}
+
+QString firstFolder()
+{
+    return placement().firstFolder;
 }
 
 void ResolveAppPaths()

@@ -36,6 +36,10 @@ void ResolveAppPaths();
 // when the program cannot write beside itself (see ResolveAppPaths). Needs the identity.
 QString programHome();
 
+// The folder a first start shows: the program's own folder where it is portable, the
+// user's home folder where it is installed or read-only.
+QString firstFolder();
+
 inline const QString NoApplicationMessage = QStringLiteral("No application");
 
 } // namespace shell

@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(backgroundIndex(w), 3);
         QCOMPARE(int(viewerSettings().LoopMode), 1);
         QCOMPARE(int(viewerSettings().HideFileName), 0);
-        QCOMPARE(w.Dir1->path(), shell::programHome());
+        QCOMPARE(w.Dir1->path(), shell::firstFolder());
         QVERIFY(!QFileInfo(ini).isFile());
         QVERIFY(dialogs.messages.isEmpty());
     }

@@ -30,8 +30,8 @@ start_entry vistaro
 wait_for 10 has_window "VISTARO W95&NT" || fail "vistaro from its desktop entry showed no window"
 wait_for 5 test -s "$XDG_DATA_HOME/vistaro/vistaro.INI" ||
     fail "vistaro did not write its settings into $XDG_DATA_HOME/vistaro"
-grep -q "\"$XDG_DATA_HOME/vistaro\"" "$XDG_DATA_HOME/vistaro/vistaro.INI" ||
-    fail "vistaro's first settings do not start in its data folder: $(cat "$XDG_DATA_HOME/vistaro/vistaro.INI")"
+grep -q "\"$HOME\"" "$XDG_DATA_HOME/vistaro/vistaro.INI" ||
+    fail "vistaro's first settings do not start in the home folder: $(cat "$XDG_DATA_HOME/vistaro/vistaro.INI")"
 
 start_entry snaprill
 wait_for 10 has_window "SNAPRILL W95 and NT" ||

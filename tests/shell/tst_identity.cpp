@@ -121,22 +121,29 @@ private slots:
         QTest::addColumn<bool>("relativeDataHome");
         QTest::addColumn<QString>("programFolder");
         QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("firstFolder");
         QTest::newRow("portable") << 2 << QString() << false << false << "bin"
-                                  << "bin/vistaro.hlp";
+                                  << "bin/vistaro.hlp"
+                                  << "bin";
         QTest::newRow("installed browser")
             << 2 << "share/vistaro/vistaro.hlp" << false << false << "data/vistaro"
-            << "share/vistaro/vistaro.hlp";
+            << "share/vistaro/vistaro.hlp"
+            << "home";
         QTest::newRow("installed capture program")
             << 1 << "share/snaprill/snaprill.hlp" << false << false << "data/snaprill"
-            << "share/snaprill/snaprill.hlp";
+            << "share/snaprill/snaprill.hlp"
+            << "home";
         QTest::newRow("another program's files installed beside")
             << 2 << "share/snaprill/snaprill.hlp" << false << false << "bin"
-            << "bin/vistaro.hlp";
+            << "bin/vistaro.hlp"
+            << "bin";
         QTest::newRow("read-only folder") << 1 << QString() << true << false << "data/snaprill"
-                                          << "bin/snaprill.hlp";
+                                          << "bin/snaprill.hlp"
+                                          << "home";
         QTest::newRow("relative data home ignored")
             << 2 << "share/vistaro/vistaro.hlp" << false << true << "home/.local/share/vistaro"
-            << "share/vistaro/vistaro.hlp";
+            << "share/vistaro/vistaro.hlp"
+            << "home";
     }
     void placesWhatTheProgramWrites()
     {
@@ -159,6 +166,7 @@ private slots:
         shell::SelectAppIdentity(FETCHED(int, number));
         platform::setProgramFolderForTesting(root + QStringLiteral("bin"));
         const QString home_ = shell::programHome();
+        const QString first = shell::firstFolder();
         shell::ResolveAppPaths();
         qputenv("HOME", home);
         QFile::setPermissions(root + QStringLiteral("bin"),
@@ -167,6 +175,7 @@ private slots:
         const shell::AppPaths& paths = shell::appPaths();
         QCOMPARE(paths.ProgramFolder, root + FETCHED(QString, programFolder));
         QCOMPARE(home_, paths.ProgramFolder);
+        QCOMPARE(first, root + FETCHED(QString, firstFolder));
         QVERIFY(QFileInfo(paths.ProgramFolder).isDir());
         QCOMPARE(paths.HelpFilePath, root + FETCHED(QString, help));
         QCOMPARE(paths.SettingsFilePath,
