@@ -8,6 +8,7 @@
 #include "platform/clipboard_arrivals.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
+#include "platform/fitted_indicator.h"
 #include "platform/image_box.h"
 #include "platform/instance_lock.h"
 #include "platform/system.h"
@@ -125,6 +126,9 @@ void startfrm::composeOptions()
                      {240, 1140, 1935, 195});
     Option4 = placed(new QRadioButton(QStringLiteral("Clipboard"), Options), "Option4",
                      {240, 1500, 1935, 315});
+    // "Both Print + Save" is designed shorter than the style's mark.
+    for (QRadioButton* button : {Option1, Option2, Option3, Option4})
+        platform::fitIndicatorToHeight(button);
     Image1 = placed(new platform::ImageBox(Options), "Image1", {3360, 900, 480, 480});
     Image1->setStretch(true);
     Image1->setPicture(

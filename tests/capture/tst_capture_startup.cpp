@@ -17,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QtTest>
+#include <array>
 #include <memory>
 
 using namespace snaprill;
@@ -291,6 +293,34 @@ private slots:
                                 "4. Capture Selected Text- <Ctrl><C>"));
         QCOMPARE(box.style, 0);
         QCOMPARE(box.title, QStringLiteral("SNAPRILL"));
+    }
+
+    // Each option button keeps its design box, and its round mark fits in it whole,
+    // even in "Both Print + Save", whose box is shorter than the style's mark.
+    void optionMarksFitTheirBoxes_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<platform::TwipsRect>("design");
+        QTest::newRow("Print to a printer") << 0 << platform::TwipsRect{240, 360, 1935, 255};
+        QTest::newRow("Save to a file") << 1 << platform::TwipsRect{240, 720, 1935, 255};
+        QTest::newRow("Both Print + Save") << 2 << platform::TwipsRect{240, 1140, 1935, 195};
+        QTest::newRow("Clipboard") << 3 << platform::TwipsRect{240, 1500, 1935, 315};
+    }
+    void optionMarksFitTheirBoxes()
+    {
+        QFETCH(int, index);
+        QFETCH(platform::TwipsRect, design);
+        auto w = fx->start();
+        QRadioButton* button = std::array{w->Option1, w->Option2, w->Option3, w->Option4}[index];
+        QCOMPARE(platform::twipsGeometry(button), design);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect mark =
+            button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+        QVERIFY2(button->rect().contains(mark),
+                 qPrintable(QStringLiteral("mark %1 px high in a box %2 px high")
+                                .arg(mark.height())
+                                .arg(button->height())));
     }
 
     // The view buttons lie below the client area: unseen, yet Tab reaches them after

@@ -3,7 +3,10 @@
 
 fail() {
     echo "FAIL: $*" >&2
-    [[ -n "${shots:-}" ]] && echo "screenshots in $shots" >&2
+    if [[ -n "${shots:-}" ]]; then
+        screenshot "$shots/failure.png" 2>/dev/null || true
+        echo "the screen at the failure: $shots/failure.png (the other screenshots beside it)" >&2
+    fi
     exit 1
 }
 
@@ -115,18 +118,60 @@ start_vistaro() {
 start_on_folder() {
     printf '1 , 12,1,"%s",0\r\n' "$2" >"$1/vistaro.INI"
     start_vistaro "$1"
-    wait_for 10 screen_shows 1270 1010 "255,0,0" || fail "no maximised window in palette colour 12"
+    await_maximised "255,0,0" stored-folder
+}
+
+# await_maximised R,G,B NAME: waits for vistaro's main window, maximised in that background
+# colour, finds its client area (CLIENT_TOP) and leaves a screenshot as $shots/NAME.png.
+await_maximised() {
+    local hex
+    wait_for 10 screen_shows 1270 1010 "$1" || fail "no maximised window in the colour $1"
     sleep 0.3
-    screenshot "$shots/stored-folder.png"
-    CLIENT_TOP=$(client_top "$shots/stored-folder.png" "#FF0000")
+    screenshot "$shots/$2.png"
+    hex=$(IFS=, && printf '#%02X%02X%02X' $1)
+    CLIENT_TOP=$(client_top "$shots/$2.png" "$hex")
     [[ -n "$CLIENT_TOP" ]] || fail "could not find the client area"
 }
 
-# place_first_file: a click on the first file of the list places it in cell 0, which must
-# then show its blue picture; tx and ty name a point inside cell 0.
-place_first_file() {
+# cell_point I: the centre of picture cell I (0 to 3, the top row), where its thumbnail
+# shows whatever its proportions.
+cell_point() {
+    point $((2947 + 1440 * $1)) 697
+}
+
+# click_first_file: a click on the first file of the main window's list.
+click_first_file() {
     read -r fx fy < <(point 600 2400)
     xdotool windowactivate --sync "$win" mousemove --sync "$fx" "$((fy + 8))" click 1
-    read -r tx ty < <(point 2947 697)
-    wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "cell 0 does not show the blue thumbnail"
+}
+
+# place_first_file [COLOUR]: a click on the first file of the list places it in the next
+# cell; cell 0 must then show its picture in COLOUR (blue unless given); tx and ty name a
+# point inside cell 0.
+place_first_file() {
+    click_first_file
+    read -r tx ty < <(cell_point 0)
+    wait_for 5 screen_shows "$tx" "$ty" "${1:-0,0,255}" || fail "cell 0 does not show the ${1:-blue} thumbnail"
+}
+
+# vistaro's dialogs and message boxes carry the program's title too: the newest such
+# window other than the main window $win is the box.
+newest_box() {
+    xdotool search --onlyvisible --name "$vistaro_title" 2>/dev/null | grep -vx "$win" | tail -n1
+}
+has_box() { [[ -n "$(newest_box)" ]]; }
+no_box() { [[ -z "$(newest_box)" ]]; }
+# save_as NAME COMMAND: waits for the save-as dialog that COMMAND opened, replaces the
+# name in it with NAME and accepts it.
+save_as() {
+    wait_for 10 has_window "Save As" || fail "$2 opened no save-as dialog"
+    xdotool windowactivate --sync "$(window_named "Save As")" key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key --clearmodifiers Return
+}
+# answer_box KEYS: waits for the box, answers it with KEYS and waits until it has gone.
+answer_box() {
+    wait_for 10 has_box || fail "no message box"
+    xdotool windowactivate --sync "$(newest_box)" key --clearmodifiers "$1"
+    wait_for 10 no_box || fail "the message box stayed"
 }

@@ -5,6 +5,8 @@
 #                        PDF_OUT, the folder the printer writes its PDF files into;
 #                        returns 1 (with the reason on stderr) when CUPS cannot run
 #   stop_private_cups    ends the server and removes what it made
+#   print_one_page NAME COMMAND...
+#                        runs the command, which prints, and checks that one page arrived
 
 cups_missing() {
     local tool
@@ -61,8 +63,10 @@ ServerBin /usr/lib/cups
 DataDir /usr/share/cups
 FileDevice No
 CONF
+    # The server gets none of the test's lock files (8 and 9, package.sh): one that outlived
+    # its test must not hold up the tests of other build trees.
     /usr/sbin/cupsd -f -c "$CUPS_ROOT/etc/cupsd.conf" -s "$CUPS_ROOT/etc/cups-files.conf" \
-        >"$CUPS_ROOT/log/cupsd.out" 2>&1 &
+        >"$CUPS_ROOT/log/cupsd.out" 2>&1 8>&- 9>&- &
     CUPS_PID=$!
     export CUPS_SERVER="$CUPS_ROOT/cups.sock"
     local up=""
@@ -102,4 +106,32 @@ stop_private_cups() {
     if [[ -n "${PDF_OUT:-}" && -z "${PDF_OUT_EXISTED:-}" ]]; then
         rmdir "$PDF_OUT" 2>/dev/null || true
     fi
+}
+
+# The PDF that cups-pdf wrote since $shots/marker, once every job has completed.
+new_pdf() {
+    [[ -z "$(lpstat -o 2>/dev/null)" ]] || return 1
+    find "$PDF_OUT" -maxdepth 1 -name '*.pdf' -newer "$shots/marker" 2>/dev/null | head -n1 | grep .
+}
+
+# per_mille PNG COLOUR: the share of the picture's pixels that have about that colour.
+per_mille() {
+    convert "$1" -alpha off -fuzz 12% -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format '%[fx:int(1000*mean)]' info:
+}
+
+# print_one_page NAME COMMAND...: runs the command that prints, waits for the job's PDF and
+# checks that it holds one page; the PDF joins the array printed (for the caller's
+# cleanup) and the page is left as $shots/NAME.png.
+print_one_page() {
+    local name=$1 pdf
+    shift
+    touch "$shots/marker"
+    sleep 1 # file times have a resolution of a second on some file systems
+    "$@"
+    wait_for 60 new_pdf >/dev/null || fail "$name: no PDF arrived ($(tail -n3 "$CUPS_ROOT/log/error_log" 2>/dev/null))"
+    pdf=$(new_pdf)
+    printed+=("$pdf")
+    [[ "$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')" == 1 ]] || fail "$name: not one page"
+    pdftoppm -r 40 -png -singlefile "$pdf" "$shots/$name"
 }

@@ -23,33 +23,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The PDF that cups-pdf wrote since the marker file, once the job has completed.
-new_pdf() {
-    [[ -z "$(lpstat -o 2>/dev/null)" ]] || return 1
-    find "$PDF_OUT" -maxdepth 1 -name '*.pdf' -newer "$shots/marker" 2>/dev/null | head -n1 | grep .
-}
-
-# per_mille PNG COLOUR: the share of the picture's pixels that have about that colour.
-per_mille() {
-    convert "$1" -alpha off -fuzz 12% -fill black +opaque "$2" -fill white -opaque "$2" \
-        -format '%[fx:int(1000*mean)]' info:
-}
-
-# print_and_check NAME COMMAND...: runs the command that prints, waits for the job's PDF
-# and checks that it is one page in the window's red; leaves the page as $shots/NAME.png.
+# print_and_check NAME COMMAND...: prints one page with the command and checks that it
+# shows the window's red.
 print_and_check() {
-    local name=$1 pdf red
-    shift
-    touch "$shots/marker"
-    sleep 1 # file times have a resolution of a second on some file systems
-    "$@"
-    wait_for 60 new_pdf >/dev/null || fail "$name: no PDF arrived ($(tail -n3 "$CUPS_ROOT/log/error_log" 2>/dev/null))"
-    pdf=$(new_pdf)
-    printed+=("$pdf")
-    [[ "$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')" == 1 ]] || fail "$name: not one page"
-    pdftoppm -r 40 -png -singlefile "$pdf" "$shots/$name"
-    red=$(per_mille "$shots/$name.png" "rgb(255,0,0)")
-    ((red >= 150)) || fail "$name: the page does not show the window's background ($red per mille)"
+    local red
+    print_one_page "$@"
+    red=$(per_mille "$shots/$1.png" "rgb(255,0,0)")
+    ((red >= 150)) || fail "$1: the page does not show the window's background ($red per mille)"
 }
 
 # page_shows NAME R,G,B: the printed page NAME shows some of the picture in that colour.

@@ -67,26 +67,12 @@ wait_for 10 ended || fail "Exit did not end the program"
 [[ "$(cat "$dir/vistaro.INI")" == "$(crlf "1,12,1,\"$dir/pics, too\",0")" ]] || fail "Exit record: $(cat -A "$dir/vistaro.INI")"
 
 # --- Rename and delete through the real dialogs; F4 then ends at once, writing nothing.
-# The message boxes carry the program's title too: the newest such window is the box.
-newest_box() {
-    xdotool search --onlyvisible --name "$vistaro_title" 2>/dev/null | grep -vx "$win" | tail -n1
-}
-has_box() { [[ -n "$(newest_box)" ]]; }
-no_box() { [[ -z "$(newest_box)" ]]; }
-answer_box() {
-    wait_for 10 has_box || fail "no message box"
-    xdotool windowactivate --sync "$(newest_box)" key --clearmodifiers "$1"
-    wait_for 10 no_box || fail "the message box stayed"
-}
 pics="$dir/pics, too"
 start_on_folder "$dir" "$pics"
 place_first_file
 
 xdotool windowactivate --sync "$win" key --clearmodifiers shift+F7
-wait_for 10 has_window "Save As" || fail "F7 opened no save-as dialog"
-xdotool windowactivate --sync "$(window_named "Save As")" key --clearmodifiers ctrl+a
-xdotool type --delay 20 "sky, blue.bmp"
-xdotool key --clearmodifiers Return
+save_as "sky, blue.bmp" F7
 renamed() { [[ -f "$pics/sky, blue.bmp" && ! -e "$pics/blue.bmp" ]]; }
 wait_for 10 renamed || fail "the save-as dialog did not rename blue.bmp: $(ls "$pics")"
 screenshot "$shots/renamed.png"

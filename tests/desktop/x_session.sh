@@ -2,10 +2,12 @@
 # Runs a command inside a fresh X session: Xvfb on a free display, with openbox as the
 # window manager so windows can be maximised. Everything started here ends with it.
 #   x_session.sh COMMAND [ARGS...]
+# XVFB_SCREEN (WIDTHxHEIGHTxDEPTH, 1280x1024x24 by default) and XVFB_DPI choose another
+# screen, for example a dense one.
 set -euo pipefail
 
 fd_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" ${XVFB_DPI:+-dpi "$XVFB_DPI"} -nolisten tcp 3>"$fd_file" 2>/dev/null &
 xvfb=$!
 cleanup() {
     [[ -n "${wm:-}" ]] && kill "$wm" 2>/dev/null || true
