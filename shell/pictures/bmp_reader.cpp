@@ -284,15 +284,20 @@ qint64 rowsPerRead(const Layout& l)
     return std::clamp(ReadBytes / l.rowBytes, qint64(1), l.height);
 }
 
-// Decodes the rows in the order the file holds them: rowsAt(first, count) gives the bytes
-// of count file rows from the first, at most rowsPerRead of them at a time.
-template <typename RowsAt> QImage decodeRows(const Layout& l, RowsAt rowsAt)
+QImage newPicture(const Layout& l)
 {
     QImage image = newLargeImage(int(l.width), int(l.height), formatFor(l));
     if (image.isNull())
         damaged();
     if (l.bits <= 8)
         image.setColorTable(QList<QRgb>(l.palette.begin(), l.palette.begin() + (1 << l.bits)));
+    return image;
+}
+
+// Converts the rows in the order the file holds them: rowsAt(first, count) gives the
+// bytes of count file rows from the first, at most rowsPerRead of them at a time.
+template <typename RowsAt> void convertRows(const Layout& l, QImage& image, RowsAt rowsAt)
+{
     const RowConverter convert = converterFor(l);
     uchar* pixels = image.bits();
     const qsizetype stride = image.bytesPerLine();
@@ -305,7 +310,42 @@ template <typename RowsAt> QImage decodeRows(const Layout& l, RowsAt rowsAt)
             convert(l, rows + i * l.rowBytes, pixels + y * stride, l.width);
         }
     }
-    return image;
+}
+
+// Reads count file rows from the first into buffer; the last row may lack its padding.
+void readRows(const RegularFile& file, const Layout& l, qint64 first, qint64 count, uchar* buffer)
+{
+    const qint64 offset = l.dataStart + first * l.rowBytes;
+    const qint64 length = std::min(count * l.rowBytes, file.size() - offset);
+    if (!file.readAt(offset, reinterpret_cast<char*>(buffer), length))
+        damaged(); // cut short since its headers were read
+}
+
+void swapRows(uchar* a, uchar* b, qsizetype length)
+{
+    uchar held[4096];
+    for (qsizetype at = 0; at < length; at += qsizetype(sizeof held)) {
+        const auto n = size_t(std::min(length - at, qsizetype(sizeof held)));
+        std::memcpy(held, a + at, n);
+        std::memcpy(a + at, b + at, n);
+        std::memcpy(b + at, held, n);
+    }
+}
+
+// Rows an indexed picture keeps as the file has them are read straight into it; the rows
+// of each read of a bottom-up file are then put in order where they are.
+void readRowsInPlace(const RegularFile& file, const Layout& l, QImage& image)
+{
+    const qsizetype stride = image.bytesPerLine();
+    const qint64 perRead = rowsPerRead(l);
+    for (qint64 first = 0; first < l.height; first += perRead) {
+        const qint64 count = std::min(perRead, l.height - first);
+        uchar* block = image.bits() + (l.topDown ? first : l.height - first - count) * stride;
+        readRows(file, l, first, count, block);
+        if (!l.topDown)
+            for (qint64 i = 0, j = count - 1; i < j; ++i, --j)
+                swapRows(block + i * stride, block + j * stride, stride);
+    }
 }
 } // namespace
 
@@ -315,8 +355,10 @@ std::optional<QImage> decodePlainBmp(QByteArrayView bytes)
     if (!layout)
         return std::nullopt;
     const auto* pixels = reinterpret_cast<const uchar*>(bytes.data()) + layout->dataStart;
-    return decodeRows(*layout,
-                      [&](qint64 first, qint64) { return pixels + first * layout->rowBytes; });
+    QImage image = newPicture(*layout);
+    convertRows(*layout, image,
+                [&](qint64 first, qint64) { return pixels + first * layout->rowBytes; });
+    return image;
 }
 
 std::optional<QImage> decodePlainBmp(const RegularFile& file)
@@ -331,14 +373,17 @@ std::optional<QImage> decodePlainBmp(const RegularFile& file)
     const Layout& l = *layout;
     // Read, not mapped: copying from the page cache costs less than mapping each page of
     // the file and unmapping it again, and the file takes no room of its own.
-    const auto rows = std::make_unique_for_overwrite<char[]>(size_t(rowsPerRead(l) * l.rowBytes));
-    return decodeRows(l, [&](qint64 first, qint64 count) {
-        const qint64 offset = l.dataStart + first * l.rowBytes;
-        // The last row may lack its padding.
-        if (!file.readAt(offset, rows.get(), std::min(count * l.rowBytes, file.size() - offset)))
-            damaged(); // cut short since its headers were read
-        return reinterpret_cast<const uchar*>(rows.get());
+    QImage image = newPicture(l);
+    if (converterFor(l) == rowIndexed && image.bytesPerLine() == l.rowBytes) {
+        readRowsInPlace(file, l, image);
+        return image;
+    }
+    const auto rows = std::make_unique_for_overwrite<uchar[]>(size_t(rowsPerRead(l) * l.rowBytes));
+    convertRows(l, image, [&](qint64 first, qint64 count) {
+        readRows(file, l, first, count, rows.get());
+        return rows.get();
     });
+    return image;
 }
 
 } // namespace platform
