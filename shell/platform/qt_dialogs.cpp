@@ -82,6 +82,9 @@ int QtDialogs::messageBox(const QString& text, int style, const QString& title)
                       text, QMessageBox::NoButton, QApplication::activeWindow());
     box.mustAnswer = (style & 0x7) == msgbox::YesNo;
     box.setTextFormat(Qt::PlainText);
+    // The messages name files and folders: the user can select them and paste them
+    // elsewhere.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     const QList<ButtonAnswer> buttons = buttonsOf(style);
     for (const ButtonAnswer& b : buttons)
         box.addButton(b.button);

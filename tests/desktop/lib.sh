@@ -101,7 +101,63 @@ client_top() {
     convert "$1" -crop "1x120+4+0" txt:- | awk -F'[,:]' -v c="$2" '$0 ~ c && !found {print $2; found = 1}'
 }
 
+# windows_titled TITLE COUNT: exactly COUNT visible windows carry this very title.
+windows_titled() {
+    [[ $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l) -eq $2 ]]
+}
+
+# same_picture A B: B exists and has the size and every pixel of A.
+same_picture() {
+    [[ -s "$2" && "$(compare -metric AE "$1" "$2" null: 2>&1)" == "0" ]]
+}
+
+# primary_selection: the text last selected in any window (X's primary selection).
+primary_selection() {
+    xclip -o -selection primary 2>/dev/null || true
+}
+# forget_selection: an empty primary selection, so that a selection of nothing cannot
+# read back an older one.
+forget_selection() {
+    xclip -selection primary -i /dev/null
+}
+
+# message_text WINDOW: the text of a message box, selected with a triple click on its
+# first line.
+message_text() {
+    forget_selection
+    xdotool windowactivate --sync "$1"
+    xdotool mousemove --window "$1" 80 24 click --repeat 3 --delay 60 1
+    sleep 0.2
+    primary_selection
+}
+
 vistaro_title="VISTARO W95&NT"
+snaprill_title="SNAPRILL W95 and NT"
+
+# snaprill_utility N: opens snaprill's Utilities menu with a click and chooses its item
+# number N (1 = first).
+snaprill_utility() {
+    local main
+    main=$(window_named "$snaprill_title")
+    xdotool windowactivate --sync "$main"
+    xdotool mousemove --window "$main" 30 10 click 1
+    sleep 0.3
+    xdotool key --repeat "$1" --delay 50 Down
+    xdotool key Return
+}
+
+# type_file_name TITLE NAME: types a file name into the file dialog called TITLE and
+# accepts it; the filled dialog is kept as a screenshot in $shots.
+type_file_name() {
+    wait_for 10 has_window "$1" || fail "no dialog \"$1\""
+    xdotool windowactivate --sync "$(window_named "$1")"
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    sleep 0.3
+    screenshot "$shots/$(echo "$1" | tr ' ' _).png"
+    xdotool key Return
+}
 
 # start_vistaro FOLDER: starts the copy of vistaro in FOLDER and waits for its main
 # window; pid and win name the process and the window.
@@ -139,10 +195,22 @@ cell_point() {
     point $((2947 + 1440 * $1)) 697
 }
 
+# click_at X Y: a left click at that point of the screen. xdotool's --sync waits many
+# seconds for a move when the pointer is there already, so the pointer moves only when
+# it is elsewhere.
+click_at() {
+    if [[ "$(xdotool getmouselocation | awk '{print $1, $2}')" == "x:$1 y:$2" ]]; then
+        xdotool click 1
+    else
+        xdotool mousemove --sync "$1" "$2" click 1
+    fi
+}
+
 # click_first_file: a click on the first file of the main window's list.
 click_first_file() {
     read -r fx fy < <(point 600 2400)
-    xdotool windowactivate --sync "$win" mousemove --sync "$fx" "$((fy + 8))" click 1
+    xdotool windowactivate --sync "$win"
+    click_at "$fx" "$((fy + 8))"
 }
 
 # place_first_file [COLOUR]: a click on the first file of the list places it in the next
@@ -154,13 +222,13 @@ place_first_file() {
     wait_for 5 screen_shows "$tx" "$ty" "${1:-0,0,255}" || fail "cell 0 does not show the ${1:-blue} thumbnail"
 }
 
-# vistaro's dialogs and message boxes carry the program's title too: the newest such
-# window other than the main window $win is the box.
+# A program's dialogs, viewers and message boxes carry its title too: the newest such
+# window other than the main window $win is the box. The title is vistaro's unless given.
 newest_box() {
-    xdotool search --onlyvisible --name "$vistaro_title" 2>/dev/null | grep -vx "$win" | tail -n1
+    xdotool search --onlyvisible --name "${1:-$vistaro_title}" 2>/dev/null | grep -vx "$win" | tail -n1
 }
-has_box() { [[ -n "$(newest_box)" ]]; }
-no_box() { [[ -z "$(newest_box)" ]]; }
+has_box() { [[ -n "$(newest_box "$@")" ]]; }
+no_box() { [[ -z "$(newest_box "$@")" ]]; }
 # save_as NAME COMMAND: waits for the save-as dialog that COMMAND opened, replaces the
 # name in it with NAME and accepts it.
 save_as() {

@@ -12,36 +12,25 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/package.sh"
 source "$(dirname "$0")/private_cups.sh"
-build=$1
 
-reason=$(package_skip_reason)
-if [[ -n "$reason" ]]; then
-    echo "SKIP: $reason"
-    exit 77
-fi
-
-work=$(mktemp -d /tmp/vistaro-full-run-XXXX)
+# step NAME: says in the log which step begins, and when, for a look at slow machines.
+step() {
+    echo "[${SECONDS} s] $1"
+}
+step "package"
+package_session "$1"
 # Screenshots stay for a look when the test fails.
-shots=$(mktemp -d /tmp/vistaro-full-run-shots-XXXX)
-pids=()
+shots=$(mktemp -d /tmp/vistaro-full-run-XXXX)
 printed=()
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     rm -f "${printed[@]}"
     stop_private_cups
-    remove_package
-    rm -rf "$work"
+    package_session_ends
 }
 trap cleanup EXIT
-
-install_package "$build" "$work"
 cups=""
 if start_private_cups 2>"$work/cups.log"; then cups=1; fi
-
-# A user of their own, whose data folder does not exist yet.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+fresh_user
 data="$XDG_DATA_HOME/vistaro"
 settings="$data/vistaro.INI"
 pics="$HOME/Pictures"
@@ -111,6 +100,7 @@ client_area() {
 }
 
 # --- First start: the program folder is the user's data folder, in palette colour 3.
+step "first start"
 start_from_menu
 wait_for 5 test -s "$settings" || fail "no settings file in $data"
 settings_are "3,3,1,\"$data\",0" "first start"
@@ -118,8 +108,10 @@ await_maximised "$teal" first-start
 
 # --- Browsing: a click on the top of the folder list and the keys go up to the home
 # folder, open it, and open its last subfolder, Pictures.
+step "browsing"
 read -r dx dy < <(point 600 1200)
-xdotool windowactivate --sync "$win" mousemove --sync "$dx" "$((dy + 6))" click 1
+xdotool windowactivate --sync "$win"
+click_at "$dx" "$((dy + 6))"
 depth=$(tr -cd / <<<"$HOME" | wc -c)
 for _ in $(seq "$depth"); do xdotool key Down; done
 xdotool key Return
@@ -128,6 +120,7 @@ screenshot "$shots/home-folder.png"
 xdotool key End Return
 
 # --- Four thumbnails: a click on the first file, then the right arrow three times.
+step "four thumbnails"
 place_first_file "$blue"
 for cell in 1 2 3; do
     xdotool key Right
@@ -137,6 +130,7 @@ done
 screenshot "$shots/four-thumbnails.png"
 
 # --- Setup: a one-second interval, the swatch three colours on, the file name hidden; Save.
+step "setup"
 menu alt+s
 wait_for 10 has_box || fail "Setup showed no dialog"
 dialog=$(newest_box)
@@ -148,7 +142,7 @@ dialog_point() {
 dialog_click() {
     local x y
     read -r x y < <(dialog_point "$1" "$2")
-    xdotool mousemove --sync "$x" "$y" click 1
+    click_at "$x" "$y"
 }
 dialog_click 2887 337
 xdotool key --clearmodifiers ctrl+a
@@ -170,28 +164,37 @@ screenshot "$shots/saved.png"
 
 # --- The slide show: Loop shows the folder from its first file, a picture a second, the
 # file name hidden as saved.
+step "slide show"
 read -r tx ty < <(cell_point 0)
+# The first file stays for two intervals, each later one for one: the polls look for
+# any later picture, so that a slow screenshot cannot miss the one it waits for.
 menu alt+l
-wait_for 10 screen_shows "$tx" "$ty" "$olive" || fail "Loop showed no full-screen view"
-wait_for 5 screen_shows 640 512 "$blue" || fail "the show does not start with the first file"
-screenshot "$shots/show-first.png"
+wait_for 10 screen_shows 640 512 "$blue" || fail "Loop did not show the folder's first file"
+cp "$shots/poll.png" "$shots/show-first.png"
+[[ "$(pixel "$shots/show-first.png" "$tx" "$ty")" == "$olive" ]] ||
+    fail "the show is not full-screen in the saved colour"
 [[ "$(pixel "$shots/show-first.png" 4 4)" == "$olive" ]] || fail "the file name shows though the setup hid it"
-wait_for 10 screen_shows 640 512 "$lime" || fail "the show did not move on to the second file"
-screenshot "$shots/show-second.png"
+later_picture() {
+    screenshot "$shots/poll.png"
+    [[ " $lime $orange $red $pink " == *" $(pixel "$shots/poll.png" 640 512) "* ]]
+}
+wait_for 10 later_picture || fail "the show did not move on from the first file"
+cp "$shots/poll.png" "$shots/show-later.png"
 
 # F2 paints the view, and the browser under it, in the next colour and stores it.
 xdotool windowactivate --sync "$(newest_box)" key F2
 wait_for 5 screen_shows "$tx" "$ty" "$silver" || fail "F2 did not change the background"
 screenshot "$shots/show-f2.png"
 settings_are "1,7,1,\"$data\",1" "F2 (which stores the folder the settings were read with)"
-xdotool mousemove --sync 640 100 click 1
+click_at 640 100
 wait_for 5 no_box || fail "a click on the background did not leave the view"
 wait_for 5 screen_shows "$tx" "$ty" "$blue" || fail "the browser did not come back"
 wait_for 5 screen_shows 1270 1010 "$silver" || fail "the browser is not in the colour F2 chose"
 
 # --- Rename through the menu: the file chosen through name box 0 gets a new name.
+step "rename"
 read -r nx ny < <(point 2947 1402)
-xdotool mousemove --sync "$nx" "$ny" click 1
+click_at "$nx" "$ny"
 menu alt+n
 save_as "z blue, renamed.bmp" Rename
 renamed() { [[ -f "$pics/z blue, renamed.bmp" && ! -e "$pics/a-blue.bmp" ]]; }
@@ -201,6 +204,7 @@ place_first_file "$lime"
 screenshot "$shots/renamed.png"
 
 # --- Delete through the menu: the lime file goes, from the disk and from both its cells.
+step "delete"
 menu alt+d
 answer_box alt+y
 deleted() { [[ ! -e "$pics/b-lime.bmp" ]]; }
@@ -214,6 +218,7 @@ cell_shows 1 "$orange" "the first file of the list read again"
 screenshot "$shots/deleted.png"
 
 # --- Print: one page on the PDF printer, showing the window.
+step "print"
 if [[ -n "$cups" ]]; then
     print_one_page print menu alt+p
     background=$(per_mille "$shots/print.png" "rgb($silver)")
@@ -224,6 +229,7 @@ else
 fi
 
 # --- Exit stores the folder shown; a new start from the menu shows it all again.
+step "exit and restart"
 menu alt+e
 wait_for 10 ended || fail "Exit did not end the program"
 settings_are "1,7,1,\"$pics\",1" "Exit"
@@ -238,17 +244,22 @@ dialog=$(newest_box)
 client_area "$dialog"
 read -r sx sy < <(dialog_point 2677 2467)
 wait_for 5 screen_shows "$sx" "$sy" "$silver" || fail "the setup dialog's swatch is not the stored colour"
+forget_selection
+dialog_click 2887 337
+xdotool key --clearmodifiers ctrl+a
+interval_shown() { [[ "$(primary_selection)" == 1 ]]; }
+wait_for 5 interval_shown || fail "the setup dialog shows the interval \"$(primary_selection)\", not 1"
 screenshot "$shots/restarted-setup.png"
 dialog_click 2497 3157
 wait_for 10 no_box || fail "Cancel did not close the setup dialog"
 
 # The file name stays hidden in the full-screen view.
-xdotool mousemove --sync "$tx" "$ty" click 1
+click_at "$tx" "$ty"
 wait_for 5 screen_shows 640 512 "$orange" || fail "a click on cell 0 showed no full-screen view"
 screenshot "$shots/restarted-view.png"
 [[ "$(pixel "$shots/restarted-view.png" 4 4)" == "$silver" ]] ||
     fail "the file name shows though the stored settings hide it"
-xdotool mousemove --sync 640 512 click 1
+click_at 640 512
 wait_for 5 screen_shows "$tx" "$ty" "$orange" || fail "the view did not return to the browser"
 menu alt+e
 wait_for 10 ended || fail "Exit did not end the program"

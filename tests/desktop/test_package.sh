@@ -8,25 +8,11 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/package.sh"
 
-build=$1
-skip() {
-    echo "SKIP: $*"
+if ! command -v lintian >/dev/null; then
+    echo "SKIP: lintian is not installed (scripts/install-deps --test)"
     exit 77
-}
-reason=$(package_skip_reason)
-[[ -z "$reason" ]] || skip "$reason"
-command -v lintian >/dev/null || skip "lintian is not installed (scripts/install-deps --test)"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    remove_package
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-install_package "$build" "$work"
+fi
+package_session "$1"
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian found errors: $(grep -v '^running with root' "$work/lintian.log")"
 for file in /usr/bin/vistaro /usr/bin/snaprill \
@@ -38,11 +24,7 @@ for file in /usr/bin/vistaro /usr/bin/snaprill \
     [[ -f "$file" ]] || fail "the package did not install $file"
 done
 
-# A user of their own: the data folder does not exist yet, and the lock of a running
-# snaprill elsewhere must not stop this one.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 -p "$HOME" "$XDG_RUNTIME_DIR"
+fresh_user
 
 start_entry vistaro
 wait_for 10 has_window "VISTARO W95&NT" || fail "vistaro from its desktop entry showed no window"

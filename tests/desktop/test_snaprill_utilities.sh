@@ -10,41 +10,18 @@ snaprill_run "$1"
 mkdir "$dir/cap"
 shots=$(mktemp -d)
 
-title="SNAPRILL W95 and NT"
-# Opens the Utilities menu with a click and chooses its item number N (1 = first).
-utility() {
-    local main
-    main=$(window_named "$title")
-    xdotool windowactivate --sync "$main"
-    xdotool mousemove --window "$main" 30 10 click 1
-    sleep 0.3
-    xdotool key --repeat "$1" --delay 50 Down
-    xdotool key Return
-}
-# Types a file name into the file dialog called TITLE and accepts it.
-type_file_name() {
-    wait_for 10 has_window "$1" || fail "no dialog \"$1\""
-    xdotool windowactivate --sync "$(window_named "$1")"
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$2"
-    sleep 0.3
-    screenshot "$shots/$(echo "$1" | tr ' ' _).png"
-    xdotool key Return
-}
 settings_line() {
     sed -n "${1}p" "$dir/snaprill.INI" | tr -d '\r'
 }
 
 "$dir/snaprill" &
 pid=$!
-wait_for 10 has_window "$title" || fail "the main window did not appear"
+wait_for 10 has_window "$snaprill_title" || fail "the main window did not appear"
 wait_for 5 test -s "$dir/snaprill.INI" || fail "no settings file"
 
 # Change .BMP Default Name and Directory: the naming rule, then the save dialog.
-utility 3
-wait_for 10 bash -c "xdotool search --onlyvisible --name '^$title\$' | wc -l | grep -qx 2" ||
-    fail "the naming rule was not shown"
+snaprill_utility 3
+wait_for 10 windows_titled "$snaprill_title" 2 || fail "the naming rule was not shown"
 xdotool key Return
 type_file_name "Save As" "$dir/cap/SHOT.bmp"
 wait_for 5 bash -c "[[ \$(sed -n 1p '$dir/snaprill.INI' | tr -d '\r') == '$dir/cap/SHOT' ]]" ||
@@ -59,10 +36,9 @@ wait_for 5 test -s "$dir/cap/SHOT1.BMP" || fail "the picture did not go to the n
 for name in SHOT2.BMP SHOT40.BMP SHOT.BMP SHOTS1.BMP OTHER1.BMP; do
     echo bytes >"$dir/cap/$name"
 done
-utility 4
+snaprill_utility 4
 type_file_name "Delete All Bitmap Files in The Group" "$dir/cap/SHOT.bmp"
-wait_for 10 bash -c "xdotool search --onlyvisible --name '^$title\$' | wc -l | grep -qx 2" ||
-    fail "the question was not asked"
+wait_for 10 windows_titled "$snaprill_title" 2 || fail "the question was not asked"
 screenshot "$shots/question.png"
 xdotool key Return
 wait_for 5 bash -c "[[ ! -e '$dir/cap/SHOT40.BMP' ]]" || fail "the group was not deleted"
