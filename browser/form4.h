@@ -38,18 +38,20 @@ public:
     void Cancel();
     void PrintSetup();
 
-    QLabel* Label1;
-    QLineEdit* Text1;
-    QGroupBox* Frame1;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QCheckBox* Check1;
-    QLabel* Label2;
-    QLineEdit* Text2;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    platform::Line* Line1;
-    QPushButton* Command3;
+    // Null until built: the event filter compares against them while the children are
+    // being created.
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    platform::Line* Line1 = nullptr;
+    QPushButton* Command3 = nullptr;
 
     static constexpr float DesignInnerWidth = 3495;
     static constexpr float DesignInnerHeight = 4350;

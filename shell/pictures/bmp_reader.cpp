@@ -3,11 +3,13 @@
 #include "bmp_format.h"
 #include "large_image.h"
 #include "platform/error.h"
+#include "platform/regular_file.h"
 
 #include <QtEndian>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace platform {
 
@@ -103,9 +105,17 @@ void setMasks(Layout& l, quint32 r, quint32 g, quint32 b, quint32 a)
     l.alpha = Channel(a);
 }
 
-// Reads the headers; nothing when the bitmap is one for Qt's reader.
-std::optional<Layout> readLayout(const uchar* bytes, qint64 size)
+// Every header and table lies within the first bytes of the file, so a file is read for
+// its headers this far and no further.
+constexpr qint64 HeadBytes = 4096;
+static_assert(FileHeaderSize + V5HeaderSize + 12 + 256 * 4 <= HeadBytes);
+
+// Reads the headers from the head of a file of fileSize bytes (head holds all of it, or
+// at least HeadBytes); nothing when the bitmap is one for Qt's reader.
+std::optional<Layout> readLayout(QByteArrayView head, qint64 fileSize)
 {
+    const auto* bytes = reinterpret_cast<const uchar*>(head.data());
+    const qint64 size = head.size();
     if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M')
         return std::nullopt;
     if (size < FileHeaderSize + 4)
@@ -173,11 +183,11 @@ std::optional<Layout> readLayout(const uchar* bytes, qint64 size)
     // Writers disagree about where the pixels start when the offset is below the tables;
     // like Qt's reader, take the later of the two.
     const qint64 offset = u32(bytes + 10);
-    l.dataStart = std::max(offset, std::min(tableStart, size));
+    l.dataStart = std::max(offset, tableStart);
     l.rowBytes = (l.width * l.bits + 31) / 32 * 4;
     // The pixel count is capped above, so these products cannot overflow.
     const qint64 needed = l.rowBytes * (l.height - 1) + (l.width * l.bits + 7) / 8;
-    if (l.dataStart > size || size - l.dataStart < needed)
+    if (l.dataStart > fileSize || fileSize - l.dataStart < needed)
         damaged();
     return l;
 }
@@ -264,27 +274,115 @@ QImage::Format formatFor(const Layout& l)
         return QImage::Format_Indexed8;
     return l.alpha.mask ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
-} // namespace
 
-std::optional<QImage> decodePlainBmp(QByteArrayView bytes)
+// Rows are converted a quarter MiB of the file at a time (one row at the least): enough
+// that reading costs few system calls, little enough that the rows read are still in the
+// processor's cache when they are converted.
+qint64 rowsPerRead(const Layout& l)
 {
-    const auto* data = reinterpret_cast<const uchar*>(bytes.data());
-    const std::optional<Layout> layout = readLayout(data, bytes.size());
-    if (!layout)
-        return std::nullopt;
-    const Layout& l = *layout;
+    constexpr qint64 ReadBytes = qint64(256) << 10;
+    return std::clamp(ReadBytes / l.rowBytes, qint64(1), l.height);
+}
+
+QImage newPicture(const Layout& l)
+{
     QImage image = newLargeImage(int(l.width), int(l.height), formatFor(l));
     if (image.isNull())
         damaged();
     if (l.bits <= 8)
         image.setColorTable(QList<QRgb>(l.palette.begin(), l.palette.begin() + (1 << l.bits)));
+    return image;
+}
+
+// Converts the rows in the order the file holds them: rowsAt(first, count) gives the
+// bytes of count file rows from the first, at most rowsPerRead of them at a time.
+template <typename RowsAt> void convertRows(const Layout& l, QImage& image, RowsAt rowsAt)
+{
     const RowConverter convert = converterFor(l);
     uchar* pixels = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    for (qint64 y = 0; y < l.height; ++y) {
-        const qint64 fileRow = l.topDown ? y : l.height - 1 - y;
-        convert(l, data + l.dataStart + fileRow * l.rowBytes, pixels + y * stride, l.width);
+    const qint64 perRead = rowsPerRead(l);
+    for (qint64 first = 0; first < l.height; first += perRead) {
+        const qint64 count = std::min(perRead, l.height - first);
+        const uchar* rows = rowsAt(first, count);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 y = l.topDown ? first + i : l.height - 1 - first - i;
+            convert(l, rows + i * l.rowBytes, pixels + y * stride, l.width);
+        }
     }
+}
+
+// Reads count file rows from the first into buffer; the last row may lack its padding.
+void readRows(const RegularFile& file, const Layout& l, qint64 first, qint64 count, uchar* buffer)
+{
+    const qint64 offset = l.dataStart + first * l.rowBytes;
+    const qint64 length = std::min(count * l.rowBytes, file.size() - offset);
+    if (!file.readAt(offset, reinterpret_cast<char*>(buffer), length))
+        damaged(); // cut short since its headers were read
+}
+
+void swapRows(uchar* a, uchar* b, qsizetype length)
+{
+    uchar held[4096];
+    for (qsizetype at = 0; at < length; at += qsizetype(sizeof held)) {
+        const auto n = size_t(std::min(length - at, qsizetype(sizeof held)));
+        std::memcpy(held, a + at, n);
+        std::memcpy(a + at, b + at, n);
+        std::memcpy(b + at, held, n);
+    }
+}
+
+// Rows an indexed picture keeps as the file has them are read straight into it; the rows
+// of each read of a bottom-up file are then put in order where they are.
+void readRowsInPlace(const RegularFile& file, const Layout& l, QImage& image)
+{
+    const qsizetype stride = image.bytesPerLine();
+    const qint64 perRead = rowsPerRead(l);
+    for (qint64 first = 0; first < l.height; first += perRead) {
+        const qint64 count = std::min(perRead, l.height - first);
+        uchar* block = image.bits() + (l.topDown ? first : l.height - first - count) * stride;
+        readRows(file, l, first, count, block);
+        if (!l.topDown)
+            for (qint64 i = 0, j = count - 1; i < j; ++i, --j)
+                swapRows(block + i * stride, block + j * stride, stride);
+    }
+}
+} // namespace
+
+std::optional<QImage> decodePlainBmp(QByteArrayView bytes)
+{
+    const std::optional<Layout> layout = readLayout(bytes, bytes.size());
+    if (!layout)
+        return std::nullopt;
+    const auto* pixels = reinterpret_cast<const uchar*>(bytes.data()) + layout->dataStart;
+    QImage image = newPicture(*layout);
+    convertRows(*layout, image,
+                [&](qint64 first, qint64) { return pixels + first * layout->rowBytes; });
+    return image;
+}
+
+std::optional<QImage> decodePlainBmp(const RegularFile& file)
+{
+    std::array<char, HeadBytes> head;
+    const qint64 headSize = std::min(file.size(), HeadBytes);
+    if (!file.readAt(0, head.data(), headSize))
+        damaged();
+    const std::optional<Layout> layout = readLayout({head.data(), headSize}, file.size());
+    if (!layout)
+        return std::nullopt;
+    const Layout& l = *layout;
+    // Read, not mapped: copying from the page cache costs less than mapping each page of
+    // the file and unmapping it again, and the file takes no room of its own.
+    QImage image = newPicture(l);
+    if (converterFor(l) == rowIndexed && image.bytesPerLine() == l.rowBytes) {
+        readRowsInPlace(file, l, image);
+        return image;
+    }
+    const auto rows = std::make_unique_for_overwrite<uchar[]>(size_t(rowsPerRead(l) * l.rowBytes));
+    convertRows(l, image, [&](qint64 first, qint64 count) {
+        readRows(file, l, first, count, rows.get());
+        return rows.get();
+    });
     return image;
 }
 

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+class RegularFile;
+
 // The most pixels a picture may have: 2^28 (16384 x 16384), 1 GiB of memory at four bytes
 // a pixel. Large enough for any camera or scanned photo and a screen capture of a wall of
 // monitors, small enough that a damaged or hostile header cannot make the program ask for
@@ -22,5 +24,8 @@ inline constexpr qint64 MaxPicturePixels = qint64(1) << 28;
 // table or pixel rows that do not fit in the file. A file cut short is refused rather
 // than shown in part; only the padding of its last row may be missing.
 std::optional<QImage> decodePlainBmp(QByteArrayView bytes);
+// The same read from an open file as it is decoded; also refused when the file is cut
+// short while it is read.
+std::optional<QImage> decodePlainBmp(const RegularFile& file);
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
+#include "platform/regular_file.h"
 #include "platform/twips.h"
 #include "raster_decoder.h"
 
@@ -134,10 +135,14 @@ constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + (qint64(1) << 20);
 
 Picture loadPicture(const QString& path)
 {
-    // Mapped, not read: the decoder reads the page cache directly, and a photo costs no
-    // second copy of its file in memory.
-    const MappedFile file(path, MaxPictureFileBytes);
-    return decodePicture(QByteArray::fromRawData(file.bytes().data(), file.bytes().size()));
+    const RegularFile file(path, MaxPictureFileBytes);
+    // A plain bitmap, the common large picture, is read into its picture as it is decoded.
+    if (std::optional<QImage> bitmap = decodePlainBmp(file))
+        return Picture::fromImage(std::move(*bitmap));
+    // Mapped, not read, for the other decoders: they read the page cache directly, and a
+    // large compressed picture costs no second copy of its file in memory.
+    const MappedFile mapped(file);
+    return decodePicture(QByteArray::fromRawData(mapped.bytes().data(), mapped.bytes().size()));
 }
 
 Picture decodePicture(const QByteArray& bytes)

@@ -119,7 +119,9 @@ Pool& pool()
 
 void* takeLargeMemory(std::size_t size)
 {
-    if (size < HugePage)
+    // From half a huge page up, one huge page costs at most the size asked for again and
+    // is faulted in once rather than in hundreds of small faults.
+    if (size < HugePage / 2)
         return std::malloc(size ? size : 1);
     return pool().take(size);
 }

@@ -6,9 +6,9 @@ namespace platform {
 
 // Memory for decoded pictures, which are large and come and go with every picture shown.
 // Fresh memory costs a page fault and a zeroed page per 4 KiB, which dominates decoding a
-// photo, so blocks of 2 MiB and more are mapped in huge pages where the kernel offers
-// them, faulted in one call, and kept for the next picture when given back instead of
-// being returned to the kernel. Smaller blocks come from the ordinary heap.
+// photo, so blocks of 1 MiB and more are mapped in whole huge pages where the kernel
+// offers them, faulted in one call, and kept for the next picture when given back instead
+// of being returned to the kernel. Smaller blocks come from the ordinary heap.
 // Returns null when the memory cannot be had. Safe to call from any thread.
 void* takeLargeMemory(std::size_t size);
 // Gives back a block from takeLargeMemory (null is ignored).

@@ -1,60 +1,23 @@
 #include "mapped_file.h"
 
 #include "error.h"
-#include "file_names.h"
+#include "regular_file.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
-namespace {
-[[noreturn]] void notFound()
+MappedFile::MappedFile(const RegularFile& file)
 {
-    throw Error(errors::FileNotFound, QStringLiteral("File not found"));
-}
-[[noreturn]] void notAPicture()
-{
-    throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));
-}
-
-// Closes the descriptor on every way out; the mapping outlives it.
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-} // namespace
-
-MappedFile::MappedFile(const QString& path, qint64 maxBytes)
-{
-    // Non-blocking, so that a pipe given as a picture is refused instead of waiting for
-    // a writer.
-    const Descriptor file{
-        ::open(encodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0)
-        notFound();
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
-        notFound();
-    if (S_ISDIR(info.st_mode))
-        notFound();
-    if (!S_ISREG(info.st_mode) || info.st_size > maxBytes)
-        notAPicture();
-    if (info.st_size == 0)
+    if (file.size() == 0)
         return;
     // MAP_POPULATE maps every cached page in one call instead of one fault per page.
-    void* map =
-        ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+    void* map = ::mmap(nullptr, size_t(file.size()), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                       file.descriptor(), 0);
     if (map == MAP_FAILED)
-        notFound();
+        throw Error(errors::FileNotFound, QStringLiteral("File not found"));
     data_ = static_cast<const char*>(map);
-    size_ = qsizetype(info.st_size);
+    size_ = qsizetype(file.size());
 }
 
 MappedFile::~MappedFile()

@@ -1,14 +1,19 @@
 // libFuzzer entry for the picture decoders: any bytes must decode or fail with
-// platform::Error, never crash; a decoded picture must scale, and its saved bitmap must
-// decode to the same pixels.
+// platform::Error, never crash; a decoded picture must scale, its saved bitmap must
+// decode to the same pixels, and the bytes read from a file must give what they give in
+// memory (plain bitmaps are read from files by a path of their own).
+#include "pictures/bmp_reader.h"
 #include "pictures/bmp_writer.h"
 #include "pictures/picture.h"
 #include "platform/error.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+#include <variant>
 
 namespace {
 // Larger pictures are decoded but not saved again: the round trip would only repeat the
@@ -29,6 +34,45 @@ void checkRoundTrip(const QImage& image)
     if (again.convertToFormat(expected.format()) != expected)
         std::abort();
 }
+
+// What the bytes give when loaded from a file: the picture, or the error number.
+std::variant<QImage, int> fromFile(const QByteArray& bytes)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("input"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
+    file.close();
+    try {
+        return platform::loadPicture(path).image();
+    } catch (const platform::Error& e) {
+        return e.number();
+    }
+}
+
+// Whether our own bitmap decoder made the picture: Qt's run-length decoder leaves the
+// pixels that runs skip uninitialised, so only the size of its pictures can be compared.
+bool ownDecoder(const QByteArray& bytes)
+{
+    try {
+        return bytes.startsWith("BM") && platform::decodePlainBmp(bytes).has_value();
+    } catch (const platform::Error&) {
+        return false;
+    }
+}
+
+bool sameOutcome(const std::variant<QImage, int>& a, const std::variant<QImage, int>& b,
+                 bool comparePixels)
+{
+    if (a.index() != b.index())
+        return false;
+    if (a.index() == 1)
+        return std::get<1>(a) == std::get<1>(b);
+    const QImage& x = std::get<0>(a);
+    const QImage& y = std::get<0>(b);
+    return comparePixels ? x == y : x.size() == y.size() && x.format() == y.format();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -42,14 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    std::variant<QImage, int> inMemory;
     try {
         const platform::Picture picture = platform::decodePicture(bytes);
         const QImage image = picture.image();
         (void)picture.rendered(QSize(7, 5));
         if (qint64(image.width()) * image.height() <= RoundTripPixels)
             checkRoundTrip(image);
-    } catch (const platform::Error&) {
-        // A refused picture is an expected outcome.
+        inMemory = image;
+    } catch (const platform::Error& e) {
+        inMemory = e.number(); // a refused picture is an expected outcome
     }
+    if (!sameOutcome(fromFile(bytes), inMemory, ownDecoder(bytes)))
+        std::abort();
     return 0;
 }

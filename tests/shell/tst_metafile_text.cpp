@@ -6,6 +6,7 @@
 #include "fetched.h"
 
 #include <QtTest>
+#include <functional>
 
 using namespace platform::wmf;
 using B = MetafileBuilder;
@@ -38,6 +39,8 @@ private slots:
     void alignsToReferencePoint();
     void sizesFontInLogicalUnits();
     void cellHeightIsLargerThanCharacterHeight();
+    void condensedCharactersKeepTheirWidth_data();
+    void condensedCharactersKeepTheirWidth();
     void honoursCharacterWidth_data();
     void honoursCharacterWidth();
     void drawsInTextColourOnBackground();
@@ -93,6 +96,63 @@ void TestMetafileText::cellHeightIsLargerThanCharacterHeight()
     const int cell = ink(withFont(60).textOut(10, 10, "H").plain()).height();
     QVERIFY2(cell < character && cell > character * 3 / 4,
              qPrintable(QString("%1 %2").arg(cell).arg(character)));
+}
+
+void TestMetafileText::condensedCharactersKeepTheirWidth_data()
+{
+    // Formula editors ask for narrow characters by width: a big parenthesis at width 221
+    // for a cell height of 542, say. Faces that are installed, stood in for or missing.
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<int>("width");
+    const struct {
+        const char* name;
+        const char* face;
+        int charset;
+    } faces[] = {{"Symbol", "Symbol", 2},
+                 {"stand-in installed", "Times New Roman", 0},
+                 {"own face", "Arial", 0},
+                 {"face not installed", "No Such Face", 0}};
+    for (const auto& f : faces)
+        for (const int width : {110, 221, 442})
+            QTest::addRow("%s, width %d", f.name, width)
+                << QByteArray(f.face) << f.charset << width;
+}
+
+void TestMetafileText::condensedCharactersKeepTheirWidth()
+{
+    // The width asked for is the average character's: the width of a line of ordinary
+    // text, and the room a parenthesis leaves for the letter placed after it.
+    const QByteArray face = FETCHED(QByteArray, face);
+    const int width = FETCHED(int, width);
+    constexpr int Height = 542, Scale = 4; // logical units per pixel of the drawing
+    const QByteArray line = "the big fox sat on a warm mat in the sun";
+    const auto drawn = [&](const std::function<void(B&)>& text) {
+        B b;
+        b.window(0, 0, 24000, 800)
+            .font(Height, face, 0, 400, quint8(FETCHED(int, charset)), width)
+            .select(0)
+            .record(SetBkMode, {Transparent});
+        text(b);
+        return renderMetafile(b.plain(), QSize(24000 / Scale, 800 / Scale));
+    };
+
+    const double average = double(inkBounds(drawn([&](B& b) { b.textOut(0, 0, line); })).width()) *
+                           Scale / line.size();
+    QVERIFY2(average > 0.85 * width && average < 1.1 * width,
+             qPrintable(QStringLiteral("average character %1 wide").arg(average)));
+
+    // A parenthesis, then a letter one average width further on: the parenthesis is
+    // narrower than the average character, and a blank column parts the two.
+    const QImage pair = drawn([&](B& b) { b.textOut(400, 0, "(").textOut(400 + width, 0, "x"); });
+    const QRect ink = inkBounds(pair);
+    int x = ink.left();
+    while (x <= ink.right() && !inkBounds(pair.copy(x, 0, 1, pair.height())).isEmpty())
+        ++x;
+    QVERIFY2(x <= ink.right(), "the parenthesis touches the letter after it");
+    const int parenthesis = (x - ink.left()) * Scale;
+    QVERIFY2(parenthesis < width,
+             qPrintable(QStringLiteral("the parenthesis is %1 wide").arg(parenthesis)));
 }
 
 void TestMetafileText::honoursCharacterWidth_data()

@@ -3,6 +3,7 @@
 #include "pictures/bmp_reader.h"
 #include "pictures/picture.h"
 #include "platform/error.h"
+#include "platform/regular_file.h"
 #include "test_folder.h"
 
 #include <QBuffer>
@@ -24,6 +25,26 @@ qint64 peakMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+// This process's resident memory now, in MiB.
+qint64 residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return 0;
+}
+
+// The picture a file holds, read from a file of its own.
+Picture loadedFromFile(const QByteArray& bytes)
+{
+    TestFolder folder;
+    folder.write("picture.bmp", bytes);
+    return platform::loadPicture(folder.file("picture.bmp"));
 }
 
 QImage qtDecode(const QByteArray& bytes)
@@ -112,6 +133,11 @@ private slots:
     void saveFailures();
     void compressedLargePictureOpens();
     void largePlainPictureOpens();
+    void fileReadInPiecesDecodesAsInMemory_data();
+    void fileReadInPiecesDecodesAsInMemory();
+    void fileCutShortWhileReadIsRefused();
+    void pooledPixelsAreNeverShared();
+    void idlePixelMemoryStaysBounded();
     void thumbnailCostsWhatIsDrawn();
     void pipeIsRefusedWithoutWaiting();
 };
@@ -268,6 +294,7 @@ void TestPicture::decodesLikeQt()
         QCOMPARE(ours->hasAlphaChannel(), reference.hasAlphaChannel());
         QCOMPARE(fieldBitsOnly(*ours, fieldBits), fieldBitsOnly(reference, fieldBits));
         QCOMPARE(argb(platform::decodePicture(bytes).image()), argb(*ours));
+        QCOMPARE(argb(loadedFromFile(bytes).image()), argb(*ours));
     }
 }
 
@@ -490,6 +517,76 @@ void TestPicture::largePlainPictureOpens()
     const Picture picture = platform::decodePicture(bytes);
     QCOMPARE(picture.naturalPixelSize(), QSize(12000, 9000));
     QCOMPARE(picture.widthTwips(), 180000.0);
+}
+
+void TestPicture::fileReadInPiecesDecodesAsInMemory_data()
+{
+    // A file is read a quarter MiB at a time: rows must land in their places across the
+    // reads, in either row order, whatever the row size.
+    QTest::addColumn<BitmapBytes>("bitmap");
+    QTest::addColumn<int>("cut"); // bytes of the last row's padding left out of the file
+    QTest::newRow("1 bit, bottom-up") << BitmapBytes::of(1024, 2100, 1) << 0;
+    QTest::newRow("8 bits, top-down") << BitmapBytes::of(1021, -700, 8) << 0;
+    QTest::newRow("8 bits, last row unpadded") << BitmapBytes::of(1021, 700, 8) << 3;
+    QTest::newRow("24 bits, bottom-up") << BitmapBytes::of(1023, 300, 24) << 0;
+    QTest::newRow("24 bits, last row unpadded") << BitmapBytes::of(1023, -300, 24) << 3;
+    QTest::newRow("32 bits, rows wider than a read") << BitmapBytes::of(70001, 3, 32) << 0;
+}
+
+void TestPicture::fileReadInPiecesDecodesAsInMemory()
+{
+    QFETCH(BitmapBytes, bitmap);
+    QFETCH(int, cut);
+    QByteArray bytes = bitmap.build();
+    bytes.chop(cut);
+    const QImage fromMemory = platform::decodePicture(bytes).image();
+    QCOMPARE(fromMemory.size(), QSize(bitmap.width, std::abs(bitmap.height)));
+    QCOMPARE(loadedFromFile(bytes).image(), fromMemory);
+}
+
+void TestPicture::fileCutShortWhileReadIsRefused()
+{
+    // Another program may shorten the file between its headers and its rows being read.
+    TestFolder folder;
+    folder.write("photo.bmp", BitmapBytes::of(1000, 1000, 24).build());
+    const platform::RegularFile file(folder.file("photo.bmp"), qint64(1) << 30);
+    QVERIFY(QFile::resize(folder.file("photo.bmp"), 500000));
+    QCOMPARE(errorNumber([&] { platform::decodePlainBmp(file); }),
+             platform::errors::InvalidPicture);
+}
+
+void TestPicture::pooledPixelsAreNeverShared()
+{
+    // Pixel memory given back is handed to the next picture of its size, but never while
+    // a picture still shows it.
+    const BitmapBytes photo = BitmapBytes::of(1000, 700, 24); // 2.7 MiB of pixels
+    const QByteArray noise = photo.build();
+    const QByteArray black = photo.headers(photo.rowBytes() * photo.height) +
+                             QByteArray(photo.rowBytes() * photo.height, '\0');
+    std::optional<Picture> first = platform::decodePicture(noise);
+    const QImage noisePixels = first->image().copy();
+    const Picture second = platform::decodePicture(black);
+    const QImage blackPixels = second.image().copy();
+    QCOMPARE(first->image(), noisePixels);
+    first.reset(); // its memory may now go to the next picture
+    const Picture third = platform::decodePicture(noise);
+    QCOMPARE(third.image(), noisePixels);
+    QCOMPARE(second.image(), blackPixels);
+}
+
+void TestPicture::idlePixelMemoryStaysBounded()
+{
+    // Pictures of ever new sizes come and go, as in a slide show: memory kept for reuse
+    // must not grow with them.
+    const qint64 before = residentMiB();
+    for (int i = 0; i < 12; ++i) {
+        const BitmapBytes paletted = BitmapBytes::of(8192 + 512 * i, 4096, 8); // 32-54 MiB
+        QByteArray bytes = paletted.headers(paletted.rowBytes() * paletted.height);
+        bytes.append(paletted.rowBytes() * paletted.height, char(i));
+        QCOMPARE(platform::decodePicture(bytes).naturalPixelSize().width(), paletted.width);
+    }
+    QVERIFY2(residentMiB() - before < 3 * 54,
+             qPrintable(QStringLiteral("%1 MiB kept").arg(residentMiB() - before)));
 }
 
 QTEST_MAIN(TestPicture)

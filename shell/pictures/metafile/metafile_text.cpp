@@ -46,6 +46,26 @@ QStringList familiesFor(const QString& face, quint8 pitchAndFamily)
     return families;
 }
 
+// The average character width a requested width refers to, as the faces these files were
+// made with define it: the widths of the lowercase letters and the space, weighted by how
+// often each occurs in English text. Measured on the face that draws, for the characters
+// the file's letters stand for (Greek ones in the Symbol font). The width a face states in
+// its own header will not do: newer faces, the stand-ins among them, give the mean of all
+// their characters there, as much as half as wide again, which left condensed characters
+// drawn at nearly their full width.
+double averageCharacterWidth(const QFontMetricsF& metrics, quint8 charset, const QString& face)
+{
+    static constexpr int PerMille[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                         56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+    const QString letters = decodeText("abcdefghijklmnopqrstuvwxyz ", charset, face);
+    if (letters.size() != qsizetype(std::size(PerMille)))
+        return metrics.averageCharWidth();
+    double sum = 0;
+    for (qsizetype i = 0; i < letters.size(); ++i)
+        sum += PerMille[i] * metrics.horizontalAdvance(letters[i]);
+    return sum / 1000;
+}
+
 void setPixelHeight(QFont& font, double pixels, const QPaintDevice* device)
 {
     // Point sizes keep fractions, so a small font keeps its exact height at any scale.
@@ -83,8 +103,11 @@ MetafilePainter::TextFont MetafilePainter::makeFont() const
     const QFontMetricsF metrics(font, device);
     TextFont text{font};
     // A width asked for narrows or widens the characters of whatever face draws them.
-    if (lf.width > 0 && metrics.averageCharWidth() > 0)
-        text.stretch = std::clamp(lf.width * scaleX() / metrics.averageCharWidth(), 0.01, 100.0);
+    if (lf.width > 0) {
+        const double average = averageCharacterWidth(metrics, lf.charset, lf.face);
+        if (average > 0)
+            text.stretch = std::clamp(lf.width * scaleX() / average, 0.01, 100.0);
+    }
     const double shrink =
         std::min(1.0, MaxCellPerEm * pixels / (metrics.ascent() + metrics.descent()));
     text.ascent = metrics.ascent() * shrink;
