@@ -9,6 +9,7 @@
 #include "platform/fonts.h"
 #include "platform/image_box.h"
 #include "platform/palette.h"
+#include "platform/screen_units.h"
 #include "platform/timer.h"
 #include "platform/twips.h"
 #include "startfrm.h"

@@ -8,7 +8,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/image_box.h"
-#include "platform/printer.h"
+#include "platform/print_window.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "startfrm.h"

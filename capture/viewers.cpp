@@ -4,6 +4,7 @@
 #include "identity.h"
 #include "platform/error.h"
 #include "platform/image_box.h"
+#include "platform/screen_units.h"
 #include "platform/timer.h"
 #include "platform/twips.h"
 #include "startfrm.h"

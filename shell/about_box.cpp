@@ -5,6 +5,7 @@
 #include "platform/label.h"
 #include "platform/line.h"
 #include "platform/palette.h"
+#include "platform/screen_units.h"
 #include "platform/twips.h"
 
 #include <QApplication>

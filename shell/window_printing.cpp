@@ -2,7 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/error.h"
-#include "platform/printer.h"
+#include "platform/print_window.h"
 
 namespace shell {
 

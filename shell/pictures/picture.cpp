@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 #include "platform/regular_file.h"
-#include "platform/twips.h"
+#include "platform/screen_units.h"
 #include "raster_decoder.h"
 
 #include <QPainter>

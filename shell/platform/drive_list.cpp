@@ -1,50 +1,17 @@
 #include "drive_list.h"
 
 #include "error.h"
+#include "mounted_volumes.h"
 
 #include <QDir>
-#include <QSet>
-#include <QStorageInfo>
 #include <algorithm>
 
 namespace platform {
-
-namespace {
-bool isRealFileSystem(const QByteArray& type)
-{
-    static const QSet<QByteArray> pseudo = {
-        "proc",        "sysfs",         "tmpfs",    "devtmpfs",   "devpts",   "cgroup",
-        "cgroup2",     "securityfs",    "pstore",   "bpf",        "debugfs",  "tracefs",
-        "mqueue",      "hugetlbfs",     "configfs", "fusectl",    "autofs",   "binfmt_misc",
-        "nsfs",        "ramfs",         "efivarfs", "rpc_pipefs", "squashfs", "fuse.gvfsd-fuse",
-        "fuse.portal", "overlayfs_none"};
-    return !pseudo.contains(type);
-}
-} // namespace
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent)
 {
     reload();
     connect(this, &QComboBox::activated, this, [this] { emit changed(); });
-}
-
-QStringList DriveList::mountedDrives()
-{
-    QStringList drives;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady() || !isRealFileSystem(volume.fileSystemType()))
-            continue;
-        if (!drives.contains(volume.rootPath()))
-            drives << volume.rootPath();
-    }
-    if (!drives.contains(QStringLiteral("/")))
-        drives << QStringLiteral("/");
-    std::sort(drives.begin(), drives.end(), [](const QString& a, const QString& b) {
-        if (a == QLatin1String("/") || b == QLatin1String("/"))
-            return a == QLatin1String("/") && b != a;
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    return drives;
 }
 
 QString DriveList::driveOf(const QString& path, const QStringList& drives)
@@ -64,7 +31,7 @@ void DriveList::reload()
 {
     const QString chosen = drive();
     clear();
-    addItems(mountedDrives());
+    addItems(mountedVolumes());
     if (!chosen.isEmpty())
         setCurrentIndex(std::max(0, findText(chosen)));
 }

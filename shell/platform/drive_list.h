@@ -19,7 +19,6 @@ public:
     QString currentFolder() const;
     void rememberFolder(const QString& folder);
 
-    static QStringList mountedDrives();
     static QString driveOf(const QString& path, const QStringList& drives);
 
 signals:

@@ -1,7 +1,7 @@
 #include "form.h"
 
 #include "palette.h"
-#include "twips.h"
+#include "screen_units.h"
 
 #include <QApplication>
 #include <QCloseEvent>

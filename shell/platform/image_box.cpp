@@ -1,6 +1,7 @@
 #include "image_box.h"
 
 #include "error.h"
+#include "screen_units.h"
 #include "twips.h"
 
 #include <QMouseEvent>

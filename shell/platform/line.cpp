@@ -1,6 +1,6 @@
 #include "line.h"
 
-#include "twips.h"
+#include "screen_units.h"
 
 #include <QPainter>
 

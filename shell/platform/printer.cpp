@@ -2,14 +2,11 @@
 
 #include "error.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QWidget>
 #include <memory>
 
 namespace platform {
@@ -58,20 +55,12 @@ QPrinter& currentPrinter(std::unique_ptr<QPrinter>& fresh)
         failPrinting();
     return *fresh;
 }
-
-QWidget* clientArea(QWidget* window)
-{
-    if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget())
-        return main->centralWidget();
-    return window;
-}
 } // namespace
 
-void printWindowImage(QWidget* window)
+void printImage(const QPixmap& image)
 {
     std::unique_ptr<QPrinter> fresh;
     QPrinter& printer = currentPrinter(fresh);
-    const QPixmap image = clientArea(window)->grab();
     QPainter painter;
     if (!painter.begin(&printer))
         failPrinting();
@@ -85,17 +74,15 @@ void printWindowImage(QWidget* window)
         failPrinting();
 }
 
-bool choosePrinterInteractively()
+bool choosePrinter(const std::function<bool(QPrinter&)>& choose)
 {
-    // The dialog changes its printer only when accepted, so a cancelled set-up keeps the
+    // A set-up changes its printer only when accepted, so a cancelled one keeps the
     // printer chosen before as it was.
     std::unique_ptr<QPrinter> fresh;
     if (!chosenPrinter())
         fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter* printer = chosenPrinter() ? chosenPrinter().get() : fresh.get();
-    QPrintDialog dialog(printer, QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Print Setup"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (!choose(*printer))
         return false;
     if (fresh) {
         chosenPrinter() = std::move(fresh);

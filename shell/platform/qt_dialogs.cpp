@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QStringList>
 
 namespace platform {
@@ -131,6 +132,15 @@ QString QtDialogs::fileDialog(const FileDialogRequest& request)
     if (request.cancelError)
         throw Error(errors::DialogCancelled, QStringLiteral("Cancel was selected."));
     return request.fileName;
+}
+
+bool choosePrinterInteractively()
+{
+    return choosePrinter([](QPrinter& printer) {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        dialog.setWindowTitle(QStringLiteral("Print Setup"));
+        return dialog.exec() == QDialog::Accepted;
+    });
 }
 
 bool QtDialogs::printerSetup()

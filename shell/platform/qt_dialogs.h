@@ -15,4 +15,8 @@ public:
 // Translates "Text (*.txt)|*.txt" into Qt's "Text (*.txt)" filter list.
 QString qtFileFilter(const QString& filter);
 
+// Printer set-up in Qt's printer dialog: the printer accepted there is the current
+// printer for the rest of the run. Returns whether one was accepted.
+bool choosePrinterInteractively();
+
 } // namespace platform

@@ -1,9 +1,8 @@
 #include "twips.h"
 
 #include "error.h"
+#include "screen_units.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <cmath>
@@ -24,23 +23,6 @@ void applyPixels(QWidget* control, const TwipsRect& g)
     control->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
 }
 } // namespace
-
-double twipsPerPixel()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    return 1440.0 / (dpi > 0 ? dpi : 96.0);
-}
-
-int twipsToPixels(double twips)
-{
-    return int(std::lround(twips / twipsPerPixel()));
-}
-
-float pixelsToTwips(int pixels)
-{
-    return float(pixels * twipsPerPixel());
-}
 
 TwipsRect twipsGeometry(const QWidget* control)
 {

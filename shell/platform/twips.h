@@ -17,10 +17,6 @@ struct TwipsRect {
     bool operator==(const TwipsRect&) const = default;
 };
 
-double twipsPerPixel(); // 15 at 96 dpi
-int twipsToPixels(double twips);
-float pixelsToTwips(int pixels);
-
 // The stored twips geometry of a control; a control that was never given one reports
 // its pixel geometry in twips.
 TwipsRect twipsGeometry(const QWidget* control);

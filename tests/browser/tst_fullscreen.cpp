@@ -6,6 +6,7 @@
 #include "platform/image_box.h"
 #include "platform/palette.h"
 #include "platform/printer.h"
+#include "platform/screen_units.h"
 #include "platform/timer.h"
 #include "platform/twips.h"
 #include "platform/virtual_keys.h"

@@ -6,6 +6,7 @@
 #include "platform/image_box.h"
 #include "platform/label.h"
 #include "platform/printer.h"
+#include "platform/qt_dialogs.h"
 #include "platform/timer.h"
 
 #include "fetched.h"

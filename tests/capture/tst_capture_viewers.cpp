@@ -1,5 +1,6 @@
 #include "capture_fixture.h"
 #include "platform/image_box.h"
+#include "platform/screen_units.h"
 #include "platform/timer.h"
 #include "platform/twips.h"
 #include "viewers.h"

@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/image_box.h"
 #include "platform/printer.h"
+#include "platform/screen_units.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "platform/twips.h"

@@ -1,6 +1,7 @@
 #include "about_box.h"
 #include "identity.h"
 #include "platform/label.h"
+#include "platform/screen_units.h"
 #include "platform/twips.h"
 
 #include "fetched.h"

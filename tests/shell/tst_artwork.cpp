@@ -1,6 +1,6 @@
 #include "pictures/picture.h"
 #include "platform/artwork.h"
-#include "platform/twips.h"
+#include "platform/screen_units.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
