@@ -33,7 +33,7 @@ struct Decoder {
 
 QImage ours(const QString& path, bool wantPixels)
 {
-    const platform::Picture picture = platform::loadPicture(path);
+    const pictures::Picture picture = pictures::loadPicture(path);
     return wantPixels ? picture.image().convertToFormat(QImage::Format_RGB32) : QImage();
 }
 

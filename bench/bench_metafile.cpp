@@ -76,9 +76,9 @@ int main(int argc, char** argv)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = file.readAll();
-        platform::Picture picture;
+        pictures::Picture picture;
         const QString parse =
-            timed(processorTime, [&] { picture = platform::loadMetafile(bytes); });
+            timed(processorTime, [&] { picture = pictures::loadMetafile(bytes); });
         const QSize natural = picture.naturalPixelSize();
         const QSize screen = fitted(natural, QSize(1280, 1024));
         QImage image;

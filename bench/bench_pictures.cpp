@@ -45,7 +45,7 @@ QImage photoLike(int width, int height)
 
 void benchDecoding(const QString& path)
 {
-    platform::savePictureAsBmp(platform::Picture::fromImage(photoLike(6000, 4000)), path);
+    pictures::savePictureAsBmp(pictures::Picture::fromImage(photoLike(6000, 4000)), path);
     std::printf("6000 x 4000 24-bit BMP, %lld bytes\n", QFile(path).size());
     QImageReader::setAllocationLimit(1024);
     report("(a)  Qt's reader (QImageReader)", bestOf([&] {
@@ -53,9 +53,9 @@ void benchDecoding(const QString& path)
                if (reader.read().isNull())
                    std::printf("Qt's reader failed\n");
            }));
-    report("(a') our loader (loadPicture)", bestOf([&] { platform::loadPicture(path); }));
+    report("(a') our loader (loadPicture)", bestOf([&] { pictures::loadPicture(path); }));
 
-    const platform::Picture picture = platform::loadPicture(path);
+    const pictures::Picture picture = pictures::loadPicture(path);
     const QImage rgb888 = picture.image().convertToFormat(QImage::Format_RGB888);
     for (QSize size : {QSize(97, 77), QSize(1455, 1155), QSize(1280, 1024)}) {
         const QByteArray what = QStringLiteral("(d)  Picture::rendered to %1 x %2")

@@ -147,7 +147,7 @@ void Form2::AdvanceSlide()
         Timer1->setEnabled(true);
     const QString path = slidePath();
     setLabelText(path);
-    attempt([&] { Image1->setPicture(platform::loadPicture(path)); });
+    attempt([&] { Image1->setPicture(pictures::loadPicture(path)); });
     browser_.setPathLabel(labelText());
     CentreOnScreen();
     state.SlideIndex = int16_t(state.SlideIndex + 1);

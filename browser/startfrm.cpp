@@ -126,7 +126,7 @@ void startfrm::composeBoxes()
     Image1->stackUnder(File1);
     Picture1 = placed(new platform::PictureBox(client()), "Picture1", {780, 60, 540, 540});
     Picture1->setPicture(
-        platform::Picture::fromImage(platform::artworkImage(QStringLiteral("hotkeys"))));
+        pictures::Picture::fromImage(platform::artworkImage(QStringLiteral("hotkeys"))));
     Picture1->setCursor(platform::artworkCursor(QStringLiteral("hotkeys_pointer")));
     Picture1->setFocusPolicy(Qt::StrongFocus);
     Picture1->setToolTip(QStringLiteral("Hot keys"));

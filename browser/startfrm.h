@@ -157,7 +157,7 @@ private:
     void showCurrentPath(const QString& path);
 
     // The cells' pictures, so a resize re-fits them without decoding them again.
-    platform::RecentPictures cellPictures_{4};
+    pictures::RecentPictures cellPictures_{4};
     std::vector<LayoutEntry> controls_;
     std::vector<ControlRatio> ControlRatios;
     platform::FormHolder<Form2> form2_;

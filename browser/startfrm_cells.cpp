@@ -114,7 +114,7 @@ void startfrm::ClearPage()
     // The cells are emptied even when the settings cannot be written.
     attempt([&] { WriteSettingsRecord(File1->path()); });
     for (int i = 0; i < ActiveCells; ++i) {
-        open[i]->setPicture(platform::Picture());
+        open[i]->setPicture(pictures::Picture());
         state.CellTable[i].Path.clear();
         filename[i]->clear();
         Label1->clear();
@@ -154,7 +154,7 @@ void startfrm::StartPaging(int wrap)
     attempt([&] { form2().setBackColorIndex(state.BackColorIndex); });
     const QString path = platform::joinPath(File1->path(), File1->list(state.SlideIndex));
     attempt([&] { form2().setLabelText(path); });
-    attempt([&] { form2().Image1->setPicture(platform::loadPicture(path)); });
+    attempt([&] { form2().Image1->setPicture(pictures::loadPicture(path)); });
     attempt([&] { form2().CentreOnScreen(); });
 }
 

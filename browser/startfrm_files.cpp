@@ -109,12 +109,12 @@ void startfrm::deleteCurrentFile()
         warn(DeleteFailedMessage.arg(path, refusal.description()));
         return;
     }
-    form2().Image1->setPicture(platform::Picture());
+    form2().Image1->setPicture(pictures::Picture());
     attempt([&] { File1->setPath(Dir1->path()); });
     BrowserState& state = browserState();
     for (int i = 0; i < CellCount; ++i) {
         if (filename[i]->text().compare(path, Qt::CaseInsensitive) == 0) {
-            open[i]->setPicture(platform::Picture());
+            open[i]->setPicture(pictures::Picture());
             filename[i]->clear();
             state.CellTable[i].Path.clear();
         }

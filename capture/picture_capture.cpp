@@ -105,7 +105,7 @@ bool startfrm::CapturePicture(const platform::ClipboardContent& content)
 {
     AdvanceBitmapCounter();
     platform::attempt([&] {
-        setPicture(platform::Picture::fromImage(content.decodedImage()));
+        setPicture(pictures::Picture::fromImage(content.decodedImage()));
         form2().Picture1->setPicture(picture_);
     });
     // With "Both Print + Save" the print step still needs the picture.
@@ -140,7 +140,7 @@ void startfrm::saveNumberedPicture()
             platform::endProgram();
         AdvanceBitmapCounter();
     }
-    platform::savePictureAsBmp(picture_, BitmapFileName());
+    pictures::savePictureAsBmp(picture_, BitmapFileName());
     Text5->setPlainText(BitmapFileName());
 }
 
@@ -168,7 +168,7 @@ void startfrm::PrintClipboardPicture(const platform::ClipboardContent& content)
         return;
     Timer1->setEnabled(false);
     platform::attempt([&] { form2().Timer1->setEnabled(true); });
-    platform::attempt([&] { setPicture(platform::Picture::fromImage(content.decodedImage())); });
+    platform::attempt([&] { setPicture(pictures::Picture::fromImage(content.decodedImage())); });
     emptyClipboardIfHolding(content);
     platform::attempt([&] {
         form2().Picture1->setPicture(picture_);

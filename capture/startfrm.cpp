@@ -132,7 +132,7 @@ void startfrm::composeOptions()
     Image1 = placed(new platform::ImageBox(Options), "Image1", {3360, 900, 480, 480});
     Image1->setStretch(true);
     Image1->setPicture(
-        platform::Picture::fromImage(platform::artworkImage(QStringLiteral("hint"))));
+        pictures::Picture::fromImage(platform::artworkImage(QStringLiteral("hint"))));
     Image1->setCursor(platform::artworkCursor(QStringLiteral("hint_pointer")));
 }
 
@@ -340,7 +340,7 @@ void startfrm::ShowCaptureHints()
     platform::messageBox(texts::Hints, platform::msgbox::OkOnly, texts::HintsCaption);
 }
 
-void startfrm::setPicture(const platform::Picture& picture)
+void startfrm::setPicture(const pictures::Picture& picture)
 {
     picture_ = picture;
     background_->setPicture(picture);

@@ -79,8 +79,8 @@ public:
     void ShowAboutBox();
 
     // The window's own picture: the last captured picture, drawn behind the controls.
-    const platform::Picture& picture() const { return picture_; }
-    void setPicture(const platform::Picture& picture);
+    const pictures::Picture& picture() const { return picture_; }
+    void setPicture(const pictures::Picture& picture);
 
     // Handlers, callable directly.
     void onExit();
@@ -146,7 +146,7 @@ private:
     void saveNumberedPicture();
     void emptyClipboardIfHolding(const platform::ClipboardContent& content);
 
-    platform::Picture picture_;
+    pictures::Picture picture_;
     platform::ImageBox* background_;
     platform::FormHolder<Form2> form2_;
     platform::FormHolder<Form4> form4_;

@@ -11,14 +11,14 @@
 #include <cstring>
 #include <memory>
 
-namespace platform {
+namespace pictures {
 
 namespace {
 using namespace bmp;
 
 [[noreturn]] void damaged()
 {
-    throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));
+    throw platform::Error(platform::errors::InvalidPicture, QStringLiteral("Invalid picture"));
 }
 
 // One colour channel of a bit-field pixel, widened or narrowed to 8 bits by a table.
@@ -313,7 +313,8 @@ template <typename RowsAt> void convertRows(const Layout& l, QImage& image, Rows
 }
 
 // Reads count file rows from the first into buffer; the last row may lack its padding.
-void readRows(const RegularFile& file, const Layout& l, qint64 first, qint64 count, uchar* buffer)
+void readRows(const platform::RegularFile& file, const Layout& l, qint64 first, qint64 count,
+              uchar* buffer)
 {
     const qint64 offset = l.dataStart + first * l.rowBytes;
     const qint64 length = std::min(count * l.rowBytes, file.size() - offset);
@@ -334,7 +335,7 @@ void swapRows(uchar* a, uchar* b, qsizetype length)
 
 // Rows an indexed picture keeps as the file has them are read straight into it; the rows
 // of each read of a bottom-up file are then put in order where they are.
-void readRowsInPlace(const RegularFile& file, const Layout& l, QImage& image)
+void readRowsInPlace(const platform::RegularFile& file, const Layout& l, QImage& image)
 {
     const qsizetype stride = image.bytesPerLine();
     const qint64 perRead = rowsPerRead(l);
@@ -361,7 +362,7 @@ std::optional<QImage> decodePlainBmp(QByteArrayView bytes)
     return image;
 }
 
-std::optional<QImage> decodePlainBmp(const RegularFile& file)
+std::optional<QImage> decodePlainBmp(const platform::RegularFile& file)
 {
     std::array<char, HeadBytes> head;
     const qint64 headSize = std::min(file.size(), HeadBytes);
@@ -386,4 +387,4 @@ std::optional<QImage> decodePlainBmp(const RegularFile& file)
     return image;
 }
 
-} // namespace platform
+} // namespace pictures

@@ -5,8 +5,10 @@
 #include <optional>
 
 namespace platform {
-
 class RegularFile;
+}
+
+namespace pictures {
 
 // The most pixels a picture may have: 2^28 (16384 x 16384), 1 GiB of memory at four bytes
 // a pixel. Large enough for any camera or scanned photo and a screen capture of a wall of
@@ -26,6 +28,6 @@ inline constexpr qint64 MaxPicturePixels = qint64(1) << 28;
 std::optional<QImage> decodePlainBmp(QByteArrayView bytes);
 // The same read from an open file as it is decoded; also refused when the file is cut
 // short while it is read.
-std::optional<QImage> decodePlainBmp(const RegularFile& file);
+std::optional<QImage> decodePlainBmp(const platform::RegularFile& file);
 
-} // namespace platform
+} // namespace pictures

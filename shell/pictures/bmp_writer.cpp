@@ -6,7 +6,7 @@
 #include <QtEndian>
 #include <algorithm>
 
-namespace platform {
+namespace pictures {
 
 namespace {
 using namespace bmp;
@@ -108,4 +108,4 @@ bool writeBmp(QIODevice& device, const QImage& image)
     return true;
 }
 
-} // namespace platform
+} // namespace pictures

@@ -4,7 +4,7 @@
 
 class QIODevice;
 
-namespace platform {
+namespace pictures {
 
 // Writes image as a Windows bitmap that other programs open: 24-bit BI_RGB with a
 // BITMAPINFOHEADER, or, when some pixel is not opaque, 32-bit with a BITMAPV4HEADER whose
@@ -13,4 +13,4 @@ namespace platform {
 // (72 dpi). Returns false when the device refuses the bytes.
 bool writeBmp(QIODevice& device, const QImage& image);
 
-} // namespace platform
+} // namespace pictures

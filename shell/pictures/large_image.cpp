@@ -2,7 +2,7 @@
 
 #include "platform/large_memory.h"
 
-namespace platform {
+namespace pictures {
 
 QImage newLargeImage(int width, int height, QImage::Format format)
 {
@@ -10,10 +10,12 @@ QImage newLargeImage(int width, int height, QImage::Format format)
         return {};
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = ((qsizetype(width) * depth + 31) / 32) * 4;
-    auto* pixels = static_cast<uchar*>(takeLargeMemory(std::size_t(bytesPerLine) * height));
+    auto* pixels =
+        static_cast<uchar*>(platform::takeLargeMemory(std::size_t(bytesPerLine) * height));
     if (!pixels)
         return {};
-    return QImage(pixels, width, height, bytesPerLine, format, giveBackLargeMemory, pixels);
+    return QImage(pixels, width, height, bytesPerLine, format, platform::giveBackLargeMemory,
+                  pixels);
 }
 
-} // namespace platform
+} // namespace pictures

@@ -2,11 +2,11 @@
 
 #include <QImage>
 
-namespace platform {
+namespace pictures {
 
 // An image whose pixels live in memory from takeLargeMemory, which a large picture faults
 // in quickly and hands on to the next picture; a null image when it cannot be allocated.
 // The pixels are not initialised.
 QImage newLargeImage(int width, int height, QImage::Format format);
 
-} // namespace platform
+} // namespace pictures

@@ -12,7 +12,7 @@
 
 #include <QPainter>
 
-namespace platform {
+namespace pictures {
 
 struct Picture::Data {
     QImage image;
@@ -29,8 +29,8 @@ Picture Picture::fromImage(QImage image)
     auto d = std::make_shared<Data>();
     // An image drawn for a high-density screen has more pixels than its size on screen.
     const QSizeF size = image.deviceIndependentSize();
-    d->widthTwips = size.width() * twipsPerPixel();
-    d->heightTwips = size.height() * twipsPerPixel();
+    d->widthTwips = size.width() * platform::twipsPerPixel();
+    d->heightTwips = size.height() * platform::twipsPerPixel();
     d->image = std::move(image);
     p.data_ = std::move(d);
     return p;
@@ -67,8 +67,8 @@ QSize Picture::naturalPixelSize() const
         return {};
     if (!data_->drawing)
         return data_->image.size();
-    return {std::max(1, twipsToPixels(data_->widthTwips)),
-            std::max(1, twipsToPixels(data_->heightTwips))};
+    return {std::max(1, platform::twipsToPixels(data_->widthTwips)),
+            std::max(1, platform::twipsToPixels(data_->heightTwips))};
 }
 
 QImage Picture::image() const
@@ -126,7 +126,7 @@ void Picture::draw(QPainter& painter, const QRectF& target) const
 namespace {
 [[noreturn]] void invalidPicture()
 {
-    throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));
+    throw platform::Error(platform::errors::InvalidPicture, QStringLiteral("Invalid picture"));
 }
 
 // The largest file worth reading: a bitmap of MaxPicturePixels at 32 bits and its headers.
@@ -135,13 +135,13 @@ constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + (qint64(1) << 20);
 
 Picture loadPicture(const QString& path)
 {
-    const RegularFile file(path, MaxPictureFileBytes);
+    const platform::RegularFile file(path, MaxPictureFileBytes);
     // A plain bitmap, the common large picture, is read into its picture as it is decoded.
     if (std::optional<QImage> bitmap = decodePlainBmp(file))
         return Picture::fromImage(std::move(*bitmap));
     // Mapped, not read, for the other decoders: they read the page cache directly, and a
     // large compressed picture costs no second copy of its file in memory.
-    const MappedFile mapped(file);
+    const platform::MappedFile mapped(file);
     return decodePicture(QByteArray::fromRawData(mapped.bytes().data(), mapped.bytes().size()));
 }
 
@@ -159,7 +159,7 @@ void savePictureAsBmp(const Picture& picture, const QString& path)
     const QImage image = picture.image();
     if (image.isNull())
         invalidPicture();
-    replaceFile(path, [&](QIODevice& file) { return writeBmp(file, image); });
+    platform::replaceFile(path, [&](QIODevice& file) { return writeBmp(file, image); });
 }
 
-} // namespace platform
+} // namespace pictures

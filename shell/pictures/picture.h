@@ -8,7 +8,7 @@
 class QPainter;
 class QRectF;
 
-namespace platform {
+namespace pictures {
 
 // A picture drawn from a description rather than pixels (a metafile): drawn afresh at
 // every size, so an enlarged picture stays sharp.
@@ -60,4 +60,4 @@ Picture decodePicture(const QByteArray& bytes);
 // not exist, 75 when the file cannot be written, 481 for the empty picture.
 void savePictureAsBmp(const Picture& picture, const QString& path);
 
-} // namespace platform
+} // namespace pictures

@@ -8,7 +8,7 @@
 #include <QImageReader>
 #include <QtEndian>
 
-namespace platform {
+namespace pictures {
 
 namespace {
 constexpr int IconDirectorySize = 6;
@@ -20,7 +20,7 @@ constexpr int QtAllocationLimitMiB = int(MaxPicturePixels * 4 / (1024 * 1024));
 
 [[noreturn]] void invalidPicture()
 {
-    throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));
+    throw platform::Error(platform::errors::InvalidPicture, QStringLiteral("Invalid picture"));
 }
 } // namespace
 
@@ -68,4 +68,4 @@ QImage decodeRasterPicture(QByteArrayView bytes)
     return image;
 }
 
-} // namespace platform
+} // namespace pictures

@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QImage>
 
-namespace platform {
+namespace pictures {
 
 // Decodes a raster picture from a file's bytes: plain bitmaps through our own decoder,
 // icons, compressed bitmaps and the other formats through Qt's readers with their
@@ -15,4 +15,4 @@ QImage decodeRasterPicture(QByteArrayView bytes);
 // standard icon size, otherwise the first one. -1 when the bytes are no icon directory.
 int preferredIconImage(QByteArrayView bytes);
 
-} // namespace platform
+} // namespace pictures

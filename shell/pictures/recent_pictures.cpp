@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-namespace platform {
+namespace pictures {
 
 Picture RecentPictures::load(const QString& path)
 {
@@ -27,4 +27,4 @@ Picture RecentPictures::reload(const QString& path)
     return picture;
 }
 
-} // namespace platform
+} // namespace pictures

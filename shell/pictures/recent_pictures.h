@@ -6,7 +6,7 @@
 #include <QString>
 #include <deque>
 
-namespace platform {
+namespace pictures {
 
 // The last few pictures loaded, kept while their files are unchanged, so that laying
 // out the same pictures again (a window being resized) does not decode them again.
@@ -31,4 +31,4 @@ private:
     size_t capacity_;
 };
 
-} // namespace platform
+} // namespace pictures

@@ -5,7 +5,7 @@
 #include <QtEndian>
 #include <cstring>
 
-namespace platform {
+namespace pictures {
 
 namespace {
 using namespace bmp;
@@ -148,4 +148,4 @@ bool declaredSizeFits(QByteArrayView bytes, QSize declared)
     return qint64(declared.width()) * declared.height() <= s.size * MaxPixelsPerByte;
 }
 
-} // namespace platform
+} // namespace pictures

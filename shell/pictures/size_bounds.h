@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QSize>
 
-namespace platform {
+namespace pictures {
 
 // Whether a file of these bytes could hold a picture of the size its headers declare,
 // coded as densely as its format allows: every row of a run-length bitmap needs its runs,
@@ -13,4 +13,4 @@ namespace platform {
 // decoder reports, used for formats whose headers are not read here.
 bool declaredSizeFits(QByteArrayView bytes, QSize declared);
 
-} // namespace platform
+} // namespace pictures

@@ -15,8 +15,8 @@ namespace {
 // is drawn straight from the picture, clipped to what is exposed.
 constexpr qint64 MaxCachedPixels = 16 * 1024 * 1024;
 
-void drawPicture(QWidget* box, const Picture& picture, const QRect& area, const QRect& exposed,
-                 QImage& cache)
+void drawPicture(QWidget* box, const pictures::Picture& picture, const QRect& area,
+                 const QRect& exposed, QImage& cache)
 {
     if (picture.isNull() || area.isEmpty())
         return;
@@ -41,7 +41,7 @@ void drawPicture(QWidget* box, const Picture& picture, const QRect& area, const 
 
 ImageBox::ImageBox(QWidget* parent) : QFrame(parent) {}
 
-void ImageBox::setPicture(const Picture& picture)
+void ImageBox::setPicture(const pictures::Picture& picture)
 {
     picture_ = picture;
     cache_ = QImage();
@@ -93,7 +93,7 @@ PictureBox::PictureBox(QWidget* parent, bool border) : QFrame(parent), border_(b
     }
 }
 
-void PictureBox::setPicture(const Picture& picture)
+void PictureBox::setPicture(const pictures::Picture& picture)
 {
     picture_ = picture;
     TwipsRect g = twipsGeometry(this);

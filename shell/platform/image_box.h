@@ -14,8 +14,8 @@ class ImageBox : public QFrame {
 public:
     explicit ImageBox(QWidget* parent = nullptr);
 
-    const Picture& picture() const { return picture_; }
-    void setPicture(const Picture& picture);
+    const pictures::Picture& picture() const { return picture_; }
+    void setPicture(const pictures::Picture& picture);
     bool stretch() const { return stretch_; }
     void setStretch(bool on);
 
@@ -31,7 +31,7 @@ protected:
 private:
     void takeNaturalSize();
 
-    Picture picture_;
+    pictures::Picture picture_;
     bool stretch_ = false;
     mutable QImage cache_;
 };
@@ -43,8 +43,8 @@ class PictureBox : public QFrame {
 public:
     explicit PictureBox(QWidget* parent = nullptr, bool border = true);
 
-    const Picture& picture() const { return picture_; }
-    void setPicture(const Picture& picture);
+    const pictures::Picture& picture() const { return picture_; }
+    void setPicture(const pictures::Picture& picture);
     static constexpr int BorderPixels = 2;
 
 signals:
@@ -56,7 +56,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    Picture picture_;
+    pictures::Picture picture_;
     bool border_;
 };
 

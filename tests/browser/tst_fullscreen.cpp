@@ -195,7 +195,7 @@ private slots:
         ShowFixture f;
         f.showFolder("nothing", {});
         f.window->Dir1->setPath(f.folder.file("nothing"));
-        const platform::Picture before = f.view->Image1->picture();
+        const pictures::Picture before = f.view->Image1->picture();
         browserState().ShowLoops = 0;
         f.view->onTick();
         QVERIFY(f.view->Image1->picture().sharesDataWith(before));

@@ -92,7 +92,7 @@ private slots:
         f.place(1);
         f.window->show();
         const QString path = f.window->Label1->text();
-        const platform::Picture cell = f.window->open[0]->picture();
+        const pictures::Picture cell = f.window->open[0]->picture();
         f.dialogs.answerNextMessage(platform::msgbox::Ok);
         printingTo(QString(), [&] { f.window->printscreen->trigger(); });
         QCOMPARE(f.dialogs.messages.size(), 1);

@@ -95,7 +95,7 @@ private slots:
         broken.close();
         f.window->File1->refresh();
         f.place(2); // wide.bmp, cell 0
-        const platform::Picture wide = f.window->Picture2->picture();
+        const pictures::Picture wide = f.window->Picture2->picture();
         f.place(1); // b.bmp, damaged, cell 1
         QCOMPARE(f.window->Label1->text(), dir + "/b.bmp");
         QCOMPARE(browserState().CellTable[1].Path, dir + "/b.bmp");
@@ -216,8 +216,8 @@ private slots:
         const QString dir = f.showFolder("changed", {"a.bmp", "b.bmp"});
         f.place(0);
         f.place(1);
-        const platform::Picture a = f.window->open[0]->picture();
-        const platform::Picture b = f.window->open[1]->picture();
+        const pictures::Picture a = f.window->open[0]->picture();
+        const pictures::Picture b = f.window->open[1]->picture();
         writeBmp(dir + "/b.bmp", 90, 10, Qt::black);
         QFile(dir + "/b.bmp")
             .setFileTime(QDateTime::currentDateTime().addSecs(5),

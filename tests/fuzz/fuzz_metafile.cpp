@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     platform::attempt([&] {
-        const auto metafile = platform::Metafile::parse(
+        const auto metafile = pictures::Metafile::parse(
             QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
         for (const QSize s :
              {QSize(64, 48), QSize(std::clamp(int(metafile->widthTwips() / 15), 1, 256),

@@ -24,9 +24,9 @@ void checkRoundTrip(const QImage& image)
 {
     QBuffer saved;
     saved.open(QIODevice::WriteOnly);
-    if (!platform::writeBmp(saved, image))
+    if (!pictures::writeBmp(saved, image))
         std::abort();
-    const QImage again = platform::decodePicture(saved.data()).image();
+    const QImage again = pictures::decodePicture(saved.data()).image();
     const QImage::Format straight = QImage::Format_ARGB32;
     QImage expected = image.convertToFormat(straight);
     if (!expected.hasAlphaChannel() || again.format() == QImage::Format_RGB32)
@@ -45,7 +45,7 @@ std::variant<QImage, int> fromFile(const QByteArray& bytes)
         std::abort();
     file.close();
     try {
-        return platform::loadPicture(path).image();
+        return pictures::loadPicture(path).image();
     } catch (const platform::Error& e) {
         return e.number();
     }
@@ -56,7 +56,7 @@ std::variant<QImage, int> fromFile(const QByteArray& bytes)
 bool ownDecoder(const QByteArray& bytes)
 {
     try {
-        return bytes.startsWith("BM") && platform::decodePlainBmp(bytes).has_value();
+        return bytes.startsWith("BM") && pictures::decodePlainBmp(bytes).has_value();
     } catch (const platform::Error&) {
         return false;
     }
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     std::variant<QImage, int> inMemory;
     try {
-        const platform::Picture picture = platform::decodePicture(bytes);
+        const pictures::Picture picture = pictures::decodePicture(bytes);
         const QImage image = picture.image();
         (void)picture.rendered(QSize(7, 5));
         if (qint64(image.width()) * image.height() <= RoundTripPixels)

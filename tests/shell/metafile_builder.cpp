@@ -4,7 +4,7 @@
 
 #include <QtEndian>
 
-using namespace platform::wmf;
+using namespace pictures::wmf;
 
 namespace {
 void put16(QByteArray& b, quint16 v)

@@ -8,7 +8,7 @@ constexpr int Tolerance = 24;
 
 QImage renderMetafile(const QByteArray& bytes, QSize size)
 {
-    return platform::loadMetafile(bytes).rendered(size).convertToFormat(QImage::Format_RGB32);
+    return pictures::loadMetafile(bytes).rendered(size).convertToFormat(QImage::Format_RGB32);
 }
 
 QString mismatches(const QImage& image, const Probes& probes)

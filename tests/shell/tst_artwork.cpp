@@ -34,7 +34,7 @@ private slots:
                 opaque = image.pixelColor(x, y).alpha() == 255;
         QVERIFY(opaque);
         // A 32 x 32 picture is 480 twips whatever the density.
-        const platform::Picture picture = platform::Picture::fromImage(image);
+        const pictures::Picture picture = pictures::Picture::fromImage(image);
         QCOMPARE(picture.widthTwips(), 480.0);
         QCOMPARE(picture.heightTwips(), 480.0);
     }

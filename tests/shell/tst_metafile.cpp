@@ -9,7 +9,7 @@
 
 #include <QtTest>
 
-using namespace platform::wmf;
+using namespace pictures::wmf;
 using B = MetafileBuilder;
 
 namespace {
@@ -404,7 +404,7 @@ void TestMetafile::naturalSize_data()
 
 void TestMetafile::naturalSize()
 {
-    const platform::Picture picture = platform::loadMetafile(FETCHED(QByteArray, metafile));
+    const pictures::Picture picture = pictures::loadMetafile(FETCHED(QByteArray, metafile));
     QVERIFY(picture.isVector());
     QCOMPARE(picture.widthTwips(), FETCHED(double, width));
     QCOMPARE(picture.heightTwips(), FETCHED(double, height));
@@ -419,14 +419,14 @@ void TestMetafile::loadPictureRecognisesContent()
     folder.write("header only.wmf", metafile.left(18));
     folder.write("not a picture.wmf", QByteArray("\x01\x00\x08\x00", 4) + QByteArray(40, 'x'));
     for (const char* name : {"drawing.wmf", "misnamed.bmp"}) {
-        const platform::Picture picture = platform::loadPicture(folder.file(name));
+        const pictures::Picture picture = pictures::loadPicture(folder.file(name));
         QVERIFY(picture.isVector());
         QCOMPARE(picture.naturalPixelSize(), QSize(100, 100));
         QCOMPARE(picture.image().pixelColor(50, 50), Red);
     }
     for (const char* name : {"header only.wmf", "not a picture.wmf"}) {
         try {
-            platform::loadPicture(folder.file(name));
+            pictures::loadPicture(folder.file(name));
             QFAIL(name);
         } catch (const platform::Error& e) {
             QCOMPARE(e.number(), platform::errors::InvalidPicture);
@@ -437,7 +437,7 @@ void TestMetafile::loadPictureRecognisesContent()
 void TestMetafile::enlargedDrawingStaysSharp()
 {
     // Drawn afresh at eighty times its natural size, an edge stays one pixel wide.
-    const platform::Picture picture = platform::loadMetafile(B().window(0, 0, 10, 10)
+    const pictures::Picture picture = pictures::loadMetafile(B().window(0, 0, 10, 10)
                                                                  .pen(NullPen, 0, Black)
                                                                  .brush(0, Red)
                                                                  .select(0)

@@ -13,7 +13,7 @@
 // Damaged and hostile metafiles: each loads as far as it is valid, or is refused as an
 // invalid picture; none may crash, hang or allocate far beyond its own size (ctest runs
 // this test under a data size limit).
-using namespace platform::wmf;
+using namespace pictures::wmf;
 using B = MetafileBuilder;
 using MakeFile = QByteArray (*)();
 Q_DECLARE_METATYPE(MakeFile)
@@ -196,7 +196,7 @@ void TestMetafileDamaged::loadsAsFarAsValid_data()
 void TestMetafileDamaged::loadsAsFarAsValid()
 {
     try {
-        const platform::Picture picture = platform::loadMetafile(FETCHED(QByteArray, metafile));
+        const pictures::Picture picture = pictures::loadMetafile(FETCHED(QByteArray, metafile));
         QVERIFY(FETCHED(bool, loads));
         const QImage image = picture.rendered(QSize(640, 480));
         QCOMPARE(image.size(), QSize(640, 480));
@@ -224,7 +224,7 @@ void TestMetafileDamaged::everyTruncationIsSafe()
     int loaded = 0;
     for (qsizetype length = 0; length <= full.size(); ++length) {
         loaded += platform::attempt(
-            [&] { platform::loadMetafile(full.left(length)).rendered(QSize(50, 50)); });
+            [&] { pictures::loadMetafile(full.left(length)).rendered(QSize(50, 50)); });
     }
     QVERIFY(loaded > full.size() / 2);
 }
@@ -263,7 +263,7 @@ void TestMetafileDamaged::hostileFileStaysBounded()
 {
     // As a thumbnail and full screen, each drawing stays within a few seconds of processor
     // time (the window waits for it), and within the test's data size limit.
-    const platform::Picture picture = platform::loadMetafile(FETCHED(MakeFile, make)());
+    const pictures::Picture picture = pictures::loadMetafile(FETCHED(MakeFile, make)());
     for (const QSize size : {QSize(160, 120), QSize(1280, 1024)}) {
         const std::clock_t start = std::clock();
         const QImage image = picture.rendered(size).convertToFormat(QImage::Format_RGB32);

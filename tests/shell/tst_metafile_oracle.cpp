@@ -94,7 +94,7 @@ void TestMetafileOracle::matchesIndependentRenderer()
         const QImage expected(png);
         QVERIFY2(!expected.isNull(), qPrintable(name));
 
-        const platform::Picture ours = platform::loadPicture(samples.filePath(name));
+        const pictures::Picture ours = pictures::loadPicture(samples.filePath(name));
         const Comparison c = compare(ours.rendered(expected.size()), expected);
         // For scale: the same measures against the oracle turned upside down.
         const Comparison flipped = compare(expected.mirrored(false, true), expected);

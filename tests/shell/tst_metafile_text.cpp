@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <functional>
 
-using namespace platform::wmf;
+using namespace pictures::wmf;
 using B = MetafileBuilder;
 
 namespace {

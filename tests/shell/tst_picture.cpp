@@ -16,7 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-using platform::Picture;
+using pictures::Picture;
 
 namespace {
 // Peak resident memory of this process, in MiB.
@@ -44,7 +44,7 @@ Picture loadedFromFile(const QByteArray& bytes)
 {
     TestFolder folder;
     folder.write("picture.bmp", bytes);
-    return platform::loadPicture(folder.file("picture.bmp"));
+    return pictures::loadPicture(folder.file("picture.bmp"));
 }
 
 QImage qtDecode(const QByteArray& bytes)
@@ -223,7 +223,7 @@ void TestPicture::damagedFilesFailSafely()
     const qint64 peakBefore = peakMiB();
     QElapsedTimer timer;
     timer.start();
-    const int error = errorNumber([&] { platform::decodePicture(bytes); });
+    const int error = errorNumber([&] { pictures::decodePicture(bytes); });
     if (!mayLoad || error)
         QCOMPARE(error, platform::errors::InvalidPicture);
     QVERIFY2(peakMiB() - peakBefore < 64, "a damaged header made the decoder allocate");
@@ -289,11 +289,11 @@ void TestPicture::decodesLikeQt()
         const QByteArray bytes = bitmap.build();
         const QImage reference = qtDecode(bytes);
         QVERIFY(!reference.isNull());
-        const std::optional<QImage> ours = platform::decodePlainBmp(bytes);
+        const std::optional<QImage> ours = pictures::decodePlainBmp(bytes);
         QVERIFY2(ours.has_value(), "left to Qt's reader");
         QCOMPARE(ours->hasAlphaChannel(), reference.hasAlphaChannel());
         QCOMPARE(fieldBitsOnly(*ours, fieldBits), fieldBitsOnly(reference, fieldBits));
-        QCOMPARE(argb(platform::decodePicture(bytes).image()), argb(*ours));
+        QCOMPARE(argb(pictures::decodePicture(bytes).image()), argb(*ours));
         QCOMPARE(argb(loadedFromFile(bytes).image()), argb(*ours));
     }
 }
@@ -307,7 +307,7 @@ void TestPicture::narrowFieldsAndShortTables()
     appendLe16(bytes, 0x8410); // the middle of each field
     appendLe16(bytes, 0x07e0); // full green
     appendLe16(bytes, 0);
-    QImage image = platform::decodePicture(bytes).image();
+    QImage image = pictures::decodePicture(bytes).image();
     QCOMPARE(image.pixel(0, 0), qRgb(255, 255, 255));
     QCOMPARE(image.pixel(1, 0), qRgb(132, 130, 132));
     QCOMPARE(image.pixel(2, 0), qRgb(0, 255, 0));
@@ -315,7 +315,7 @@ void TestPicture::narrowFieldsAndShortTables()
     BitmapBytes indexed = BitmapBytes::of(4, 1, 8);
     indexed.coloursUsed = 2;
     bytes = indexed.headers(4) + QByteArray::fromHex("000102c8");
-    image = platform::decodePicture(bytes).image();
+    image = pictures::decodePicture(bytes).image();
     QCOMPARE(image.pixel(2, 0), qRgb(0, 0, 0));
     QCOMPARE(image.pixel(3, 0), qRgb(0, 0, 0));
     QCOMPARE(image.pixel(1, 0), 0xff000000 | le32(bytes, 14 + 40 + 4));
@@ -325,7 +325,7 @@ void TestPicture::naturalSizeInTwips()
 {
     TestFolder folder;
     folder.write("a.bmp", BitmapBytes::of(13, -7, 24).build());
-    const Picture picture = platform::loadPicture(folder.file("a.bmp"));
+    const Picture picture = pictures::loadPicture(folder.file("a.bmp"));
     QCOMPARE(picture.naturalPixelSize(), QSize(13, 7));
     QCOMPARE(picture.widthTwips(), 195.0);
     QCOMPARE(picture.heightTwips(), 105.0);
@@ -335,9 +335,9 @@ void TestPicture::naturalSizeInTwips()
 void TestPicture::missingFileIsNotFound()
 {
     TestFolder folder;
-    QCOMPARE(errorNumber([&] { platform::loadPicture(folder.file("none.bmp")); }),
+    QCOMPARE(errorNumber([&] { pictures::loadPicture(folder.file("none.bmp")); }),
              platform::errors::FileNotFound);
-    QCOMPARE(errorNumber([&] { platform::loadPicture(folder.path()); }),
+    QCOMPARE(errorNumber([&] { pictures::loadPicture(folder.path()); }),
              platform::errors::FileNotFound);
 }
 
@@ -360,7 +360,7 @@ void TestPicture::iconTakesItsStandardImage()
         colours << qRgba(40 * i, 255 - 40 * i, 100, 255);
     TestFolder folder;
     folder.write("a.ico", iconFile(sizes, colours));
-    const Picture picture = platform::loadPicture(folder.file("a.ico"));
+    const Picture picture = pictures::loadPicture(folder.file("a.ico"));
     QCOMPARE(picture.naturalPixelSize(), QSize(sizes[chosen], sizes[chosen]));
     QCOMPARE(picture.widthTwips(), sizes[chosen] * 15.0);
     QCOMPARE(picture.image().pixel(1, 1), colours[chosen]);
@@ -410,7 +410,7 @@ void TestPicture::savedBitmapHasExactHeaders()
     QFETCH(QImage, image);
     QFETCH(QByteArray, expectedHeaders);
     TestFolder folder;
-    platform::savePictureAsBmp(Picture::fromImage(image), folder.file("out.bmp"));
+    pictures::savePictureAsBmp(Picture::fromImage(image), folder.file("out.bmp"));
     const QByteArray bytes = folder.read("out.bmp");
     QCOMPARE(bytes.left(expectedHeaders.size()), expectedHeaders);
     QCOMPARE(bytes.size(), qsizetype(le32(bytes, 2)));
@@ -438,8 +438,8 @@ void TestPicture::savedBitmapReadsBackIdentical()
     QFETCH(QImage, image);
     TestFolder folder;
     const QString path = folder.file("out.bmp");
-    platform::savePictureAsBmp(Picture::fromImage(image), path);
-    const QImage ours = platform::loadPicture(path).image();
+    pictures::savePictureAsBmp(Picture::fromImage(image), path);
+    const QImage ours = pictures::loadPicture(path).image();
     QCOMPARE(argb(ours), argb(image));
     QImageReader qt(path, "BMP");
     QCOMPARE(argb(qt.read()), argb(image));
@@ -450,18 +450,18 @@ void TestPicture::saveFailures()
     TestFolder folder;
     const Picture picture = Picture::fromImage(pattern(QImage::Format_RGB32, 4, 4, false));
     QCOMPARE(
-        errorNumber([&] { platform::savePictureAsBmp(picture, folder.file("missing/out.bmp")); }),
+        errorNumber([&] { pictures::savePictureAsBmp(picture, folder.file("missing/out.bmp")); }),
         platform::errors::PathNotFound);
     const QString dir = folder.makeFolder("taken");
-    QCOMPARE(errorNumber([&] { platform::savePictureAsBmp(picture, dir); }),
+    QCOMPARE(errorNumber([&] { pictures::savePictureAsBmp(picture, dir); }),
              platform::errors::PathFileAccessError);
-    QCOMPARE(errorNumber([&] { platform::savePictureAsBmp(Picture(), folder.file("e.bmp")); }),
+    QCOMPARE(errorNumber([&] { pictures::savePictureAsBmp(Picture(), folder.file("e.bmp")); }),
              platform::errors::InvalidPicture);
     // A failed save leaves the earlier file whole.
     folder.write("keep.bmp", "old");
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
     const int error =
-        errorNumber([&] { platform::savePictureAsBmp(picture, folder.file("keep.bmp")); });
+        errorNumber([&] { pictures::savePictureAsBmp(picture, folder.file("keep.bmp")); });
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (error == 0)
         QSKIP("running as a user whom folder permissions do not stop");
@@ -480,8 +480,8 @@ void TestPicture::compressedLargePictureOpens()
     row.append("\x0f\x02\0\0", 4);
     const QByteArray runs = row.repeated(rle.height) + QByteArray("\0\1", 2);
     const QByteArray bytes = rle.headers(runs.size()) + runs;
-    QVERIFY(!platform::decodePlainBmp(bytes).has_value());
-    QCOMPARE(platform::decodePicture(bytes).naturalPixelSize(), QSize(12000, 9000));
+    QVERIFY(!pictures::decodePlainBmp(bytes).has_value());
+    QCOMPARE(pictures::decodePicture(bytes).naturalPixelSize(), QSize(12000, 9000));
 }
 
 void TestPicture::thumbnailCostsWhatIsDrawn()
@@ -491,7 +491,7 @@ void TestPicture::thumbnailCostsWhatIsDrawn()
     QByteArray bytes = paletted.headers(paletted.rowBytes() * paletted.height);
     for (int y = 0; y < paletted.height; ++y)
         bytes.append(QByteArray(paletted.rowBytes(), char(y / 1000)));
-    const Picture picture = platform::decodePicture(bytes);
+    const Picture picture = pictures::decodePicture(bytes);
     bytes.clear();
     QCOMPARE(picture.image().format(), QImage::Format_Indexed8);
     const qint64 peakBefore = peakMiB();
@@ -506,7 +506,7 @@ void TestPicture::pipeIsRefusedWithoutWaiting()
     TestFolder folder;
     const QString pipe = folder.file("pipe.bmp");
     QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QCOMPARE(errorNumber([&] { platform::loadPicture(pipe); }), platform::errors::InvalidPicture);
+    QCOMPARE(errorNumber([&] { pictures::loadPicture(pipe); }), platform::errors::InvalidPicture);
 }
 
 void TestPicture::largePlainPictureOpens()
@@ -514,7 +514,7 @@ void TestPicture::largePlainPictureOpens()
     const BitmapBytes mono = BitmapBytes::of(12000, 9000, 1);
     QByteArray bytes = mono.headers(mono.rowBytes() * mono.height);
     bytes.append(mono.rowBytes() * mono.height, '\xff');
-    const Picture picture = platform::decodePicture(bytes);
+    const Picture picture = pictures::decodePicture(bytes);
     QCOMPARE(picture.naturalPixelSize(), QSize(12000, 9000));
     QCOMPARE(picture.widthTwips(), 180000.0);
 }
@@ -539,7 +539,7 @@ void TestPicture::fileReadInPiecesDecodesAsInMemory()
     QFETCH(int, cut);
     QByteArray bytes = bitmap.build();
     bytes.chop(cut);
-    const QImage fromMemory = platform::decodePicture(bytes).image();
+    const QImage fromMemory = pictures::decodePicture(bytes).image();
     QCOMPARE(fromMemory.size(), QSize(bitmap.width, std::abs(bitmap.height)));
     QCOMPARE(loadedFromFile(bytes).image(), fromMemory);
 }
@@ -551,7 +551,7 @@ void TestPicture::fileCutShortWhileReadIsRefused()
     folder.write("photo.bmp", BitmapBytes::of(1000, 1000, 24).build());
     const platform::RegularFile file(folder.file("photo.bmp"), qint64(1) << 30);
     QVERIFY(QFile::resize(folder.file("photo.bmp"), 500000));
-    QCOMPARE(errorNumber([&] { platform::decodePlainBmp(file); }),
+    QCOMPARE(errorNumber([&] { pictures::decodePlainBmp(file); }),
              platform::errors::InvalidPicture);
 }
 
@@ -563,13 +563,13 @@ void TestPicture::pooledPixelsAreNeverShared()
     const QByteArray noise = photo.build();
     const QByteArray black = photo.headers(photo.rowBytes() * photo.height) +
                              QByteArray(photo.rowBytes() * photo.height, '\0');
-    std::optional<Picture> first = platform::decodePicture(noise);
+    std::optional<Picture> first = pictures::decodePicture(noise);
     const QImage noisePixels = first->image().copy();
-    const Picture second = platform::decodePicture(black);
+    const Picture second = pictures::decodePicture(black);
     const QImage blackPixels = second.image().copy();
     QCOMPARE(first->image(), noisePixels);
     first.reset(); // its memory may now go to the next picture
-    const Picture third = platform::decodePicture(noise);
+    const Picture third = pictures::decodePicture(noise);
     QCOMPARE(third.image(), noisePixels);
     QCOMPARE(second.image(), blackPixels);
 }
@@ -583,7 +583,7 @@ void TestPicture::idlePixelMemoryStaysBounded()
         const BitmapBytes paletted = BitmapBytes::of(8192 + 512 * i, 4096, 8); // 32-54 MiB
         QByteArray bytes = paletted.headers(paletted.rowBytes() * paletted.height);
         bytes.append(paletted.rowBytes() * paletted.height, char(i));
-        QCOMPARE(platform::decodePicture(bytes).naturalPixelSize().width(), paletted.width);
+        QCOMPARE(pictures::decodePicture(bytes).naturalPixelSize().width(), paletted.width);
     }
     QVERIFY2(residentMiB() - before < 3 * 54,
              qPrintable(QStringLiteral("%1 MiB kept").arg(residentMiB() - before)));

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QtEndian>
 
-namespace platform {
+namespace pictures {
 
 namespace {
 constexpr quint32 PlaceableKey = 0x9AC6CDD7;
@@ -20,7 +20,7 @@ constexpr int MaxPixelTextHeight = 96;
 
 [[noreturn]] void invalidPicture()
 {
-    throw Error(errors::InvalidPicture, QStringLiteral("Invalid picture"));
+    throw platform::Error(platform::errors::InvalidPicture, QStringLiteral("Invalid picture"));
 }
 
 quint16 u16At(const QByteArray& b, qsizetype pos)
@@ -205,4 +205,4 @@ Picture loadMetafile(QByteArray bytes)
     return Picture::fromVector(metafile, metafile->widthTwips(), metafile->heightTwips());
 }
 
-} // namespace platform
+} // namespace pictures

@@ -9,7 +9,7 @@
 #include <QSizeF>
 #include <vector>
 
-namespace platform {
+namespace pictures {
 
 // A Windows metafile (.wmf, placeable or plain), parsed once into an immutable list of
 // checked records and drawn with QPainter at any size.
@@ -63,4 +63,4 @@ private:
 // Loads a metafile's bytes as a vector picture (see Metafile::parse for failures).
 Picture loadMetafile(QByteArray bytes);
 
-} // namespace platform
+} // namespace pictures

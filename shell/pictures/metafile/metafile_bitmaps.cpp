@@ -3,7 +3,7 @@
 
 // The bitmap records: DIBs stretched onto the target with their raster operation, and
 // the block transfers that only paint a pattern.
-namespace platform::wmf {
+namespace pictures::wmf {
 
 namespace {
 namespace rops {
@@ -176,4 +176,4 @@ void MetafilePainter::drawBitmap(const QImage& image, QRectF source, const QRect
     painter_.drawImage(visible, cut, inCut);
 }
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

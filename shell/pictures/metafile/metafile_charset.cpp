@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-namespace platform::wmf {
+namespace pictures::wmf {
 
 namespace {
 constexpr quint8 SymbolCharset = 2;
@@ -92,4 +92,4 @@ QString decodeText(const QByteArray& bytes, quint8 charset, const QString& face)
     return decoder.decode(bytes);
 }
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-namespace platform::wmf {
+namespace pictures::wmf {
 
 // The text of a text record in the character set of its font: the Windows code page the
 // charset names, or the Symbol font's own letters (Greek and mathematical signs) mapped
 // to the Unicode characters they show.
 QString decodeText(const QByteArray& bytes, quint8 charset, const QString& face);
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

@@ -3,7 +3,7 @@
 // Which records are kept: those we draw or must follow, each checked so that every
 // count it carries fits inside the record. A record that does not fit is dropped alone;
 // records that create objects are always kept, so the object numbering stays right.
-namespace platform {
+namespace pictures {
 
 namespace {
 // Parameter words a fixed-size record needs.
@@ -142,4 +142,4 @@ bool Metafile::accept(wmf::Record& record)
     }
 }
 
-} // namespace platform
+} // namespace pictures

@@ -3,7 +3,7 @@
 #include <QtEndian>
 #include <cstring>
 
-namespace platform::wmf {
+namespace pictures::wmf {
 
 namespace {
 constexpr quint32 BiRgb = 0;
@@ -159,4 +159,4 @@ QImage decodeDib(const uchar* data, qsizetype size, bool paletteIndexes)
     return image;
 }
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-namespace platform::wmf {
+namespace pictures::wmf {
 
 // Decodes a device-independent bitmap as metafiles carry it: a BITMAPINFOHEADER (or
 // BITMAPCOREHEADER), its colour table and uncompressed 1, 4, 8, 16, 24 or 32-bit rows.
@@ -12,4 +12,4 @@ namespace platform::wmf {
 // With paletteIndexes the colour table holds 16-bit palette indexes instead of colours.
 QImage decodeDib(const uchar* data, qsizetype size, bool paletteIndexes);
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

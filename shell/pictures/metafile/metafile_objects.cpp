@@ -1,6 +1,6 @@
 #include "metafile_objects.h"
 
-namespace platform::wmf {
+namespace pictures::wmf {
 
 Pen readPen(const Params& p)
 {
@@ -29,4 +29,4 @@ Font readFont(const Params& p)
     return f;
 }
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

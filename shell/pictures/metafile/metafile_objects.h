@@ -7,7 +7,7 @@
 #include <QString>
 #include <variant>
 
-namespace platform::wmf {
+namespace pictures::wmf {
 
 // The drawing objects a metafile creates into its object table, as the records give
 // them (sizes in logical units). Fresh objects are the device context's defaults.
@@ -58,4 +58,4 @@ Pen readPen(const Params& p);
 Brush readBrush(const Params& p);
 Font readFont(const Params& p);
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

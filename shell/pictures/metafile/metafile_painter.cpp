@@ -4,7 +4,7 @@
 
 #include <QPaintEngine>
 
-namespace platform::wmf {
+namespace pictures::wmf {
 
 namespace {
 constexpr int Isotropic = 7;
@@ -360,4 +360,4 @@ void MetafilePainter::applyClip()
         painter_.setClipRegion(dc_.clip, baseClipped_ ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

@@ -13,11 +13,11 @@
 #include <tuple>
 #include <vector>
 
-namespace platform {
+namespace pictures {
 class Metafile;
 }
 
-namespace platform::wmf {
+namespace pictures::wmf {
 
 // What a measuring play collects: where the file draws, and how many characters it sets
 // at each character height (in logical units).
@@ -143,4 +143,4 @@ private:
     qint64 work_ = 0;
 };
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

@@ -6,7 +6,7 @@
 #include <QRectF>
 #include <QtEndian>
 
-namespace platform::wmf {
+namespace pictures::wmf {
 
 // The record functions we draw or must follow (object-creating records keep the object
 // table's numbering even when we do not draw their object).
@@ -125,4 +125,4 @@ private:
     qsizetype words_;
 };
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

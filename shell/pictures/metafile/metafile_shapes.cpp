@@ -5,7 +5,7 @@
 #include <optional>
 
 // The line and area records: pens, brushes, the drawing mode and the shapes themselves.
-namespace platform::wmf {
+namespace pictures::wmf {
 
 namespace {
 namespace rop2 {
@@ -283,4 +283,4 @@ bool MetafilePainter::playShape(quint16 function, const Params& p)
     return true;
 }
 
-} // namespace platform::wmf
+} // namespace pictures::wmf

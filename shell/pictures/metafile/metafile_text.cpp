@@ -8,7 +8,7 @@
 
 // The text records: fonts sized in logical units, alignment to the reference point,
 // character spacing, background and rotation.
-namespace platform::wmf {
+namespace pictures::wmf {
 
 namespace {
 constexpr quint16 UpdateCp = 0x0001;
@@ -224,4 +224,4 @@ void MetafilePainter::drawText(QPointF reference, const QByteArray& bytes,
         dc_.position = reference + QPointF(width / xf_.m11(), 0);
 }
 
-} // namespace platform::wmf
+} // namespace pictures::wmf
