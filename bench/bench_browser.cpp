@@ -3,10 +3,10 @@
 // thumbnail, (c) stepping the slide show to it, (d) enlarging it in the full-screen
 // view. Best of several runs each.
 #include "form2.h"
-#include "platform/file_list.h"
-#include "platform/folder_list.h"
 #include "platform/system.h"
 #include "startfrm.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
 #include "viewer_settings.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Times decoding, scaling and listing pictures: run by hand, figures printed in ms.
 #include "pictures/picture.h"
-#include "platform/file_list.h"
+#include "toolkit/file_list.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,9 +93,9 @@ void benchListing()
                                QStringLiteral("*.ico")};
     qsizetype found = 0;
     report("(l)  FileList::matchingFiles, 20,000 files",
-           bestOf([&] { found = platform::FileList::matchingFiles(dir.path(), patterns).size(); }));
+           bestOf([&] { found = toolkit::FileList::matchingFiles(dir.path(), patterns).size(); }));
     std::printf("     %lld of them listed\n", qlonglong(found));
-    platform::FileList list;
+    toolkit::FileList list;
     list.setPattern(QStringLiteral("*.bmp;*.wmf;*.ico"));
     report("(l') FileList::setPath, 20,000 files", bestOf([&] { list.setPath(dir.path()); }));
 }

@@ -1,18 +1,18 @@
 #include "form2.h"
 
 #include "identity.h"
-#include "platform/artwork.h"
-#include "platform/dialogs.h"
 #include "platform/error.h"
-#include "platform/file_list.h"
-#include "platform/folder_list.h"
-#include "platform/fonts.h"
-#include "platform/image_box.h"
-#include "platform/palette.h"
 #include "platform/screen_units.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
 #include "startfrm.h"
+#include "toolkit/artwork.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/fonts.h"
+#include "toolkit/image_box.h"
+#include "toolkit/palette.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
 #include "viewer_settings.h"
 #include "window_printing.h"
 
@@ -34,7 +34,7 @@ Form2::Form2(startfrm& browser) : browser_(browser)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    Image1 = new platform::ImageBox(client());
+    Image1 = new toolkit::ImageBox(client());
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Image1->setLineWidth(1);
@@ -42,14 +42,14 @@ Form2::Form2(startfrm& browser) : browser_(browser)
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label3->setTextFormat(Qt::PlainText);
-    Label3->setFont(platform::sansSerifFont(12, true));
-    Label3->setCursor(platform::artworkCursor(QStringLiteral("print_pointer")));
+    Label3->setFont(toolkit::sansSerifFont(12, true));
+    Label3->setCursor(toolkit::artworkCursor(QStringLiteral("print_pointer")));
     Label3->move(0, 0);
     Label3->installEventFilter(this);
-    setLabelColor(platform::PaletteWhite);
-    Timer1 = new platform::Timer(this);
-    connect(Timer1, &platform::Timer::tick, this, &Form2::onTick);
-    connect(Image1, &platform::ImageBox::clicked, this, [this] { CloseFullScreen(false); });
+    setLabelColor(toolkit::PaletteWhite);
+    Timer1 = new toolkit::Timer(this);
+    connect(Timer1, &toolkit::Timer::tick, this, &Form2::onTick);
+    connect(Image1, &toolkit::ImageBox::clicked, this, [this] { CloseFullScreen(false); });
     setKeyPreview(true);
     load();
 }
@@ -107,7 +107,7 @@ QString Form2::labelText() const
 
 void Form2::setLabelColor(int paletteIndex)
 {
-    const QColor colour = platform::paletteColor(paletteIndex);
+    const QColor colour = toolkit::paletteColor(paletteIndex);
     Label3->setProperty("paletteIndex", paletteIndex);
     Label3->setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: black; }").arg(colour.name()));
@@ -123,27 +123,27 @@ void Form2::CentreOnScreen()
 {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize area = s ? s->geometry().size() : QSize(800, 600);
-    const platform::TwipsRect box = platform::twipsGeometry(Image1);
+    const toolkit::TwipsRect box = toolkit::twipsGeometry(Image1);
     const float screenWidth = platform::pixelsToTwips(area.width());
     const float screenHeight = platform::pixelsToTwips(area.height());
     attempt([&] {
-        platform::setTwipsTop(Image1, screenHeight / 2 - box.height / 2);
-        platform::setTwipsLeft(Image1, screenWidth / 2 - box.width / 2);
+        toolkit::setTwipsTop(Image1, screenHeight / 2 - box.height / 2);
+        toolkit::setTwipsLeft(Image1, screenWidth / 2 - box.width / 2);
     });
 }
 
 QString Form2::slidePath() const
 {
-    const platform::FileList* files = browser_.File1;
-    return platform::joinPath(files->path(), files->list(browserState().SlideIndex));
+    const toolkit::FileList* files = browser_.File1;
+    return toolkit::joinPath(files->path(), files->list(browserState().SlideIndex));
 }
 
 void Form2::AdvanceSlide()
 {
     BrowserState& state = browserState();
-    if (labelColor() == platform::PaletteYellow)
+    if (labelColor() == toolkit::PaletteYellow)
         Timer1->setEnabled(false);
-    if (labelColor() == platform::PaletteWhite)
+    if (labelColor() == toolkit::PaletteWhite)
         Timer1->setEnabled(true);
     const QString path = slidePath();
     setLabelText(path);
@@ -190,7 +190,7 @@ void Form2::printView()
 
 void Form2::previewKeyPress(QKeyEvent* event)
 {
-    onKeyDown(platform::virtualKeyCode(event->key()));
+    onKeyDown(toolkit::virtualKeyCode(event->key()));
 }
 
 // A click on the background (anywhere the picture and label are not) leaves the view.

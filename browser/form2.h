@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/form.h"
+#include "toolkit/form.h"
 
 class QLabel;
 
-namespace platform {
+namespace toolkit {
 class ImageBox;
 class Timer;
-} // namespace platform
+} // namespace toolkit
 
 namespace vistaro {
 
@@ -15,7 +15,7 @@ class startfrm;
 
 // The full-screen view: one picture centred on a borderless window in the background
 // colour, the file name at the top left, and the timed slide show over the folder.
-class Form2 : public platform::Form {
+class Form2 : public toolkit::Form {
     Q_OBJECT
 public:
     explicit Form2(startfrm& browser);
@@ -42,9 +42,9 @@ public:
     bool endReached() const { return EndReached != 0; }
 
     // Null until built: the event filter sees the children's events while they are made.
-    platform::ImageBox* Image1 = nullptr;
+    toolkit::ImageBox* Image1 = nullptr;
     QLabel* Label3 = nullptr;
-    platform::Timer* Timer1 = nullptr;
+    toolkit::Timer* Timer1 = nullptr;
 
     static const QString PrintFailedMessage;
 

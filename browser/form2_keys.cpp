@@ -3,13 +3,13 @@
 #include "form2.h"
 
 #include "platform/error.h"
-#include "platform/file_list.h"
-#include "platform/image_box.h"
-#include "platform/palette.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
-#include "platform/virtual_keys.h"
 #include "startfrm.h"
+#include "toolkit/file_list.h"
+#include "toolkit/image_box.h"
+#include "toolkit/palette.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
+#include "toolkit/virtual_keys.h"
 #include "viewer_settings.h"
 
 #include <QLabel>
@@ -18,7 +18,7 @@ namespace vistaro {
 
 using platform::attempt;
 
-namespace keys = platform::keys;
+namespace keys = toolkit::keys;
 
 namespace {
 int16_t showLoopsForLoopMode()
@@ -40,10 +40,10 @@ void Form2::onKeyDown(int virtualKey)
     case keys::Pause:
         if (Timer1->isEnabled()) {
             Timer1->setEnabled(false);
-            setLabelColor(platform::PaletteYellow);
+            setLabelColor(toolkit::PaletteYellow);
         } else {
             Timer1->setEnabled(true);
-            setLabelColor(platform::PaletteWhite);
+            setLabelColor(toolkit::PaletteWhite);
         }
         break;
     case keys::Delete:
@@ -59,7 +59,7 @@ void Form2::onKeyDown(int virtualKey)
         Timer1->setEnabled(true);
         state.MenuShowActive = 1;
         state.ShowLoops = showLoopsForLoopMode();
-        setLabelColor(platform::PaletteWhite);
+        setLabelColor(toolkit::PaletteWhite);
         break;
     case keys::Right:
         state.ShowLoops = showLoopsForLoopMode();
@@ -67,7 +67,7 @@ void Form2::onKeyDown(int virtualKey)
         break;
     case keys::Down:
         Timer1->setEnabled(false);
-        setLabelColor(platform::PaletteYellow);
+        setLabelColor(toolkit::PaletteYellow);
         break;
     case keys::PageUp:
         zoom(1.1);
@@ -93,9 +93,9 @@ void Form2::zoom(double factor)
 {
     Image1->setStretch(true);
     attempt([&] {
-        const platform::TwipsRect box = platform::twipsGeometry(Image1);
-        platform::setTwipsWidth(Image1, float(box.width * factor));
-        platform::setTwipsHeight(Image1, float(box.height * factor));
+        const toolkit::TwipsRect box = toolkit::twipsGeometry(Image1);
+        toolkit::setTwipsWidth(Image1, float(box.width * factor));
+        toolkit::setTwipsHeight(Image1, float(box.height * factor));
     });
     CentreOnScreen();
 }

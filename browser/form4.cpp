@@ -2,14 +2,14 @@
 
 #include "form2.h"
 #include "identity.h"
-#include "platform/dialogs.h"
 #include "platform/error.h"
-#include "platform/file_list.h"
-#include "platform/fonts.h"
-#include "platform/line.h"
-#include "platform/palette.h"
-#include "platform/twips.h"
 #include "startfrm.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/file_list.h"
+#include "toolkit/fonts.h"
+#include "toolkit/line.h"
+#include "toolkit/palette.h"
+#include "toolkit/twips.h"
 #include "viewer_settings.h"
 
 #include <QCheckBox>
@@ -27,8 +27,8 @@
 namespace vistaro {
 
 using platform::attempt;
-using platform::placed;
-using platform::sansSerifFont;
+using toolkit::placed;
+using toolkit::sansSerifFont;
 
 namespace {
 // Intervals of 66 seconds or more are taken for a typing slip and become 3 seconds.
@@ -93,7 +93,7 @@ void Form4::compose()
                       {1860, 2880, 1275, 555});
     for (QPushButton* button : {Command1, Command2})
         button->setFont(sansSerifFont(18));
-    Line1 = new platform::Line(area, {0, 3540}, {3480, 3540});
+    Line1 = new toolkit::Line(area, {0, 3540}, {3480, 3540});
     Line1->setObjectName(QStringLiteral("Line1"));
     Command3 = placed(new QPushButton(QStringLiteral("Print Setup"), area), "Command3",
                       {420, 3660, 2715, 615});
@@ -141,7 +141,7 @@ QString Form4::intervalText() const
 
 void Form4::setSwatchColor(int paletteIndex)
 {
-    const QColor colour = platform::paletteColor(paletteIndex);
+    const QColor colour = toolkit::paletteColor(paletteIndex);
     Text2->setProperty("paletteIndex", paletteIndex);
     Text2->setStyleSheet(QStringLiteral("QLineEdit { background: %1; }").arg(colour.name()));
 }
@@ -199,7 +199,7 @@ void Form4::Cancel()
 
 void Form4::PrintSetup()
 {
-    platform::dialogs().printerSetup();
+    toolkit::dialogs().printerSetup();
     close();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form.h"
+#include "toolkit/form.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace platform {
+namespace toolkit {
 class Line;
 }
 
@@ -21,7 +21,7 @@ class startfrm;
 // colour. Each control changes the setting in memory at once; only Save writes the
 // settings file and repaints the windows. Its creation reads the settings record, so the
 // values in effect after it was created are the stored ones.
-class Form4 : public platform::Form {
+class Form4 : public toolkit::Form {
     Q_OBJECT
 public:
     explicit Form4(startfrm& browser);
@@ -50,7 +50,7 @@ public:
     QLineEdit* Text2 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
-    platform::Line* Line1 = nullptr;
+    toolkit::Line* Line1 = nullptr;
     QPushButton* Command3 = nullptr;
 
     static constexpr float DesignInnerWidth = 3495;

@@ -1,5 +1,5 @@
-#include "platform/artwork.h"
 #include "startfrm.h"
+#include "toolkit/artwork.h"
 
 #include <QApplication>
 
@@ -7,7 +7,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vistaro"));
-    QApplication::setWindowIcon(platform::artworkIcon(QStringLiteral("vistaro")));
+    QApplication::setWindowIcon(toolkit::artworkIcon(QStringLiteral("vistaro")));
     vistaro::startfrm window;
     window.load();
     return QApplication::exec();

@@ -4,17 +4,17 @@
 #include "form2.h"
 #include "form4.h"
 #include "identity.h"
-#include "platform/artwork.h"
-#include "platform/drive_list.h"
 #include "platform/error.h"
-#include "platform/file_list.h"
-#include "platform/folder_list.h"
-#include "platform/fonts.h"
-#include "platform/image_box.h"
-#include "platform/palette.h"
 #include "platform/system.h"
-#include "platform/twips.h"
-#include "platform/virtual_keys.h"
+#include "toolkit/artwork.h"
+#include "toolkit/drive_list.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/fonts.h"
+#include "toolkit/image_box.h"
+#include "toolkit/palette.h"
+#include "toolkit/twips.h"
+#include "toolkit/virtual_keys.h"
 #include "viewer_settings.h"
 #include "window_printing.h"
 
@@ -27,8 +27,8 @@
 
 namespace vistaro {
 
-using platform::placed;
-using platform::TwipsRect;
+using toolkit::placed;
+using toolkit::TwipsRect;
 
 namespace {
 const QString FilePattern = QStringLiteral("*.bmp;*.wmf;*.ico");
@@ -41,7 +41,7 @@ startfrm::startfrm()
     : form2_([this] { return new Form2(*this); }), form4_([this] { return new Form4(*this); })
 {
     setObjectName(QStringLiteral("startfrm"));
-    setFont(platform::sansSerifFont(8.25, true));
+    setFont(toolkit::sansSerifFont(8.25, true));
     setWindowIcon(QApplication::windowIcon());
     composeMenu();
     composeLists();
@@ -73,16 +73,16 @@ Form4* startfrm::form4IfExists() const
 
 void startfrm::composeLists()
 {
-    Drive1 = placed(new platform::DriveList(client()), "Drive1", {120, 840, 1995, 315});
-    Dir1 = placed(new platform::FolderList(client()), "Dir1", {120, 1200, 1995, 1155});
-    File1 = placed(new platform::FileList(client()), "File1", {120, 2400, 1995, 3930});
+    Drive1 = placed(new toolkit::DriveList(client()), "Drive1", {120, 840, 1995, 315});
+    Dir1 = placed(new toolkit::FolderList(client()), "Dir1", {120, 1200, 1995, 1155});
+    File1 = placed(new toolkit::FileList(client()), "File1", {120, 2400, 1995, 3930});
     File1->setPattern(FilePattern);
     Label1 = placed(new QLabel(client()), "Label1", {2220, 6000, 7215, 315});
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label1->setAutoFillBackground(true);
     Label1->setStyleSheet(QStringLiteral("QLabel { background: #FFFFFF; color: black; }"));
-    Label1->setFont(platform::sansSerifFont(9.75, true));
+    Label1->setFont(toolkit::sansSerifFont(9.75, true));
     Label1->setTextFormat(Qt::PlainText);
     for (QWidget* w : std::initializer_list<QWidget*>{Drive1, Dir1, File1, Label1})
         controls_.push_back(
@@ -95,7 +95,7 @@ void startfrm::composeCells()
         const int row = i / 5;
         const int column = i % 5;
         const float left = 2220.0f + 1440.0f * float(column);
-        open[i] = placed(new platform::ImageBox(client()), "open",
+        open[i] = placed(new toolkit::ImageBox(client()), "open",
                          {left, CellRowTops[row], 1455, row == 3 ? 1215.0f : 1155.0f});
         open[i]->setProperty("index", i);
         open[i]->setStretch(true);
@@ -112,25 +112,25 @@ void startfrm::composeCells()
         filename[i]->setReadOnly(true);
         filename[i]->setAlignment(i < 5 ? Qt::AlignRight : Qt::AlignLeft);
         filename[i]->installEventFilter(this);
-        setNameBoxColor(i, platform::PaletteWhite);
+        setNameBoxColor(i, toolkit::PaletteWhite);
         controls_.push_back({filename[i], ControlKind::Proportional});
     }
 }
 
 void startfrm::composeBoxes()
 {
-    Image1 = placed(new platform::ImageBox(client()), "Image1", {1800, 5820, 255, 255});
+    Image1 = placed(new toolkit::ImageBox(client()), "Image1", {1800, 5820, 255, 255});
     Image1->setStretch(true);
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
     // A light box drawn beneath the lists: it never covers the file list it overlaps.
     Image1->stackUnder(File1);
-    Picture1 = placed(new platform::PictureBox(client()), "Picture1", {780, 60, 540, 540});
+    Picture1 = placed(new toolkit::PictureBox(client()), "Picture1", {780, 60, 540, 540});
     Picture1->setPicture(
-        pictures::Picture::fromImage(platform::artworkImage(QStringLiteral("hotkeys"))));
-    Picture1->setCursor(platform::artworkCursor(QStringLiteral("hotkeys_pointer")));
+        pictures::Picture::fromImage(toolkit::artworkImage(QStringLiteral("hotkeys"))));
+    Picture1->setCursor(toolkit::artworkCursor(QStringLiteral("hotkeys_pointer")));
     Picture1->setFocusPolicy(Qt::StrongFocus);
     Picture1->setToolTip(QStringLiteral("Hot keys"));
-    Picture2 = placed(new platform::PictureBox(client()), "Picture2", {540, 2580, 1395, 1035});
+    Picture2 = placed(new toolkit::PictureBox(client()), "Picture2", {540, 2580, 1395, 1035});
     Picture2->setVisible(false);
     controls_.push_back({Image1, ControlKind::Proportional});
     controls_.push_back({Picture1, ControlKind::Fixed});
@@ -186,7 +186,7 @@ void startfrm::composeMenu()
 
 void startfrm::setNameBoxColor(int i, int paletteIndex)
 {
-    const QColor colour = platform::paletteColor(paletteIndex);
+    const QColor colour = toolkit::paletteColor(paletteIndex);
     filename[i]->setProperty("paletteIndex", paletteIndex);
     filename[i]->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: black; }").arg(colour.name()));
@@ -237,7 +237,7 @@ void startfrm::runSettingsSteps()
     step([&] { Dir1->setPath(settings.LastFolder); });
     step([&] {
         for (int i = 0; i < ActiveCells; ++i) {
-            const TwipsRect g = platform::twipsGeometry(open[i]);
+            const TwipsRect g = toolkit::twipsGeometry(open[i]);
             auto whole = [](float v) {
                 const double r = std::nearbyint(double(v));
                 if (r < -32768 || r > 32767)
@@ -259,26 +259,26 @@ void startfrm::runSettingsSteps()
 
 void startfrm::connectHandlers()
 {
-    connect(Drive1, &platform::DriveList::changed, this, &startfrm::onDriveChanged);
-    connect(Dir1, &platform::FolderList::changed, this, &startfrm::onFolderChanged);
-    connect(File1, &platform::FileList::mousePressed, this, &startfrm::onFileMousePress);
-    connect(File1, &platform::FileList::mouseReleased, this, [this] { MarkCurrentCell(); });
-    connect(File1, &platform::FileList::keyReleased, this, &startfrm::onFileKeyUp);
+    connect(Drive1, &toolkit::DriveList::changed, this, &startfrm::onDriveChanged);
+    connect(Dir1, &toolkit::FolderList::changed, this, &startfrm::onFolderChanged);
+    connect(File1, &toolkit::FileList::mousePressed, this, &startfrm::onFileMousePress);
+    connect(File1, &toolkit::FileList::mouseReleased, this, [this] { MarkCurrentCell(); });
+    connect(File1, &toolkit::FileList::keyReleased, this, &startfrm::onFileKeyUp);
     for (int i = 0; i < CellCount; ++i)
-        connect(open[i], &platform::ImageBox::clicked, this, [this, i] { OpenCellFullScreen(i); });
-    connect(Image1, &platform::ImageBox::clicked, this, [this] {
+        connect(open[i], &toolkit::ImageBox::clicked, this, [this, i] { OpenCellFullScreen(i); });
+    connect(Image1, &toolkit::ImageBox::clicked, this, [this] {
         platform::attempt([&] {
             form2().showView();
             hide();
         });
     });
-    connect(Picture1, &platform::PictureBox::clicked, this, &startfrm::ShowHotKeys);
+    connect(Picture1, &toolkit::PictureBox::clicked, this, &startfrm::ShowHotKeys);
     connect(setup, &QAction::triggered, this, &startfrm::onSetup);
     connect(loopits, &QAction::triggered, this, &startfrm::LoopCommand);
     connect(reset, &QAction::triggered, this, &startfrm::onReset);
     connect(clear, &QAction::triggered, this, &startfrm::ClearPage);
     // The Rename command does exactly what F7 does.
-    connect(rename, &QAction::triggered, this, [this] { onKeyDown(platform::keys::F7); });
+    connect(rename, &QAction::triggered, this, [this] { onKeyDown(toolkit::keys::F7); });
     connect(deleteit, &QAction::triggered, this,
             [this] { platform::attempt([&] { deleteCurrentFile(); }); });
     connect(printscreen, &QAction::triggered, this,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "pictures/recent_pictures.h"
-#include "platform/form.h"
-#include "platform/form_holder.h"
+#include "toolkit/form.h"
+#include "toolkit/form_holder.h"
 
 #include <QAction>
 #include <array>
@@ -12,13 +12,13 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 
-namespace platform {
+namespace toolkit {
 class DriveList;
 class FolderList;
 class FileList;
 class ImageBox;
 class PictureBox;
-} // namespace platform
+} // namespace toolkit
 
 namespace vistaro {
 
@@ -35,7 +35,7 @@ struct ControlRatio {
 
 // The browser's main window: drive, folder and file lists, 20 picture cells with
 // their name boxes, the path label and the menu bar.
-class startfrm : public platform::Form {
+class startfrm : public toolkit::Form {
     Q_OBJECT
 public:
     startfrm();
@@ -86,15 +86,15 @@ public:
     int nameBoxColor(int i) const;
 
     // Controls, named as the window's design names them.
-    platform::DriveList* Drive1;
-    platform::FolderList* Dir1;
-    platform::FileList* File1;
+    toolkit::DriveList* Drive1;
+    toolkit::FolderList* Dir1;
+    toolkit::FileList* File1;
     QLabel* Label1;
-    std::array<platform::ImageBox*, 20> open{};
+    std::array<toolkit::ImageBox*, 20> open{};
     std::array<QLineEdit*, 20> filename{};
-    platform::ImageBox* Image1;
-    platform::PictureBox* Picture1;
-    platform::PictureBox* Picture2;
+    toolkit::ImageBox* Image1;
+    toolkit::PictureBox* Picture1;
+    toolkit::PictureBox* Picture2;
 
     QAction* setup;
     QAction* loopits;
@@ -160,8 +160,8 @@ private:
     pictures::RecentPictures cellPictures_{4};
     std::vector<LayoutEntry> controls_;
     std::vector<ControlRatio> ControlRatios;
-    platform::FormHolder<Form2> form2_;
-    platform::FormHolder<Form4> form4_;
+    toolkit::FormHolder<Form2> form2_;
+    toolkit::FormHolder<Form4> form4_;
 };
 
 } // namespace vistaro

@@ -4,15 +4,15 @@
 #include "about_box.h"
 #include "form2.h"
 #include "identity.h"
-#include "platform/dialogs.h"
 #include "platform/error.h"
-#include "platform/file_list.h"
-#include "platform/folder_list.h"
-#include "platform/image_box.h"
-#include "platform/palette.h"
 #include "platform/system.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/image_box.h"
+#include "toolkit/palette.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
 #include "viewer_settings.h"
 
 #include <QApplication>
@@ -61,9 +61,9 @@ void startfrm::markNameBoxes(Qt::CaseSensitivity sensitivity)
         const QString text = filename[i]->text();
         if (text.compare(current, sensitivity) == 0) {
             if (!text.isEmpty())
-                setNameBoxColor(i, platform::PaletteYellow);
+                setNameBoxColor(i, toolkit::PaletteYellow);
         } else {
-            setNameBoxColor(i, platform::PaletteWhite);
+            setNameBoxColor(i, toolkit::PaletteWhite);
         }
     }
 }
@@ -73,9 +73,9 @@ void startfrm::markNameBoxes(Qt::CaseSensitivity sensitivity)
 void startfrm::onNameBoxFocus(int i, bool gained)
 {
     for (int k = 0; k < ActiveCells; ++k)
-        setNameBoxColor(k, platform::PaletteWhite);
+        setNameBoxColor(k, toolkit::PaletteWhite);
     if (!filename[i]->text().isEmpty())
-        setNameBoxColor(i, platform::PaletteYellow);
+        setNameBoxColor(i, toolkit::PaletteYellow);
     if (!gained)
         return;
     browserState().SelectedCell = int16_t(i);
@@ -98,14 +98,14 @@ void startfrm::OpenCellFullScreen(int i)
     attempt([&] { form2().CentreOnScreen(); });
     QApplication::restoreOverrideCursor();
     state.ShowLoops = viewerSettings().LoopMode == 1 ? 1 : 0;
-    attempt([&] { form2().setLabelColor(platform::PaletteYellow); });
+    attempt([&] { form2().setLabelColor(toolkit::PaletteYellow); });
     attempt([&] { form2().showView(); });
     hide();
 }
 
 void startfrm::ShowHotKeys()
 {
-    platform::messageBox(HotKeysText, platform::msgbox::Question, shell::appIdentity().Title);
+    toolkit::messageBox(HotKeysText, toolkit::msgbox::Question, shell::appIdentity().Title);
 }
 
 void startfrm::ClearPage()
@@ -118,18 +118,18 @@ void startfrm::ClearPage()
         state.CellTable[i].Path.clear();
         filename[i]->clear();
         Label1->clear();
-        setNameBoxColor(i, platform::PaletteWhite);
+        setNameBoxColor(i, toolkit::PaletteWhite);
     }
     state.SlideIndex = 0;
     state.NextCell = 0;
-    setWindowStateCode(platform::windowstate::Maximised);
+    setWindowStateCode(toolkit::windowstate::Maximised);
     for (int i = 0; i < ActiveCells; ++i) {
         const CellEntry& home = state.CellTable[i];
         attempt([&] {
-            platform::setTwipsHeight(open[i], home.HomeHeight);
-            platform::setTwipsLeft(open[i], home.HomeLeft);
-            platform::setTwipsTop(open[i], home.HomeTop);
-            platform::setTwipsWidth(open[i], home.HomeWidth);
+            toolkit::setTwipsHeight(open[i], home.HomeHeight);
+            toolkit::setTwipsLeft(open[i], home.HomeLeft);
+            toolkit::setTwipsTop(open[i], home.HomeTop);
+            toolkit::setTwipsWidth(open[i], home.HomeWidth);
         });
     }
 }
@@ -137,7 +137,7 @@ void startfrm::ClearPage()
 void startfrm::LoopCommand()
 {
     if (File1->listCount() == 0) {
-        platform::messageBox(NoImageFileMessage);
+        toolkit::messageBox(NoImageFileMessage);
         return;
     }
     StartPaging(viewerSettings().LoopMode == 1 ? 1 : 0);
@@ -152,7 +152,7 @@ void startfrm::StartPaging(int wrap)
     state.MenuShowActive = 1;
     state.ShowLoops = int16_t(wrap);
     attempt([&] { form2().setBackColorIndex(state.BackColorIndex); });
-    const QString path = platform::joinPath(File1->path(), File1->list(state.SlideIndex));
+    const QString path = toolkit::joinPath(File1->path(), File1->list(state.SlideIndex));
     attempt([&] { form2().setLabelText(path); });
     attempt([&] { form2().Image1->setPicture(pictures::loadPicture(path)); });
     attempt([&] { form2().CentreOnScreen(); });

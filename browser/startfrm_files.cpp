@@ -4,14 +4,14 @@
 
 #include "form2.h"
 #include "identity.h"
-#include "platform/dialogs.h"
 #include "platform/error.h"
-#include "platform/file_list.h"
 #include "platform/files.h"
-#include "platform/folder_list.h"
-#include "platform/image_box.h"
 #include "platform/system.h"
-#include "platform/virtual_keys.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/image_box.h"
+#include "toolkit/virtual_keys.h"
 #include "viewer_settings.h"
 
 #include <QKeyEvent>
@@ -21,7 +21,7 @@
 namespace vistaro {
 
 using platform::attempt;
-namespace keys = platform::keys;
+namespace keys = toolkit::keys;
 
 const QString startfrm::NoFileSelectedMessage = QStringLiteral("No file is selected!");
 const QString startfrm::RenameFailedMessage =
@@ -38,7 +38,7 @@ QString startfrm::DeleteQuestion(const QString& path)
 namespace {
 void warn(const QString& text)
 {
-    platform::messageBox(text, platform::msgbox::Exclamation, shell::appIdentity().Title);
+    toolkit::messageBox(text, toolkit::msgbox::Exclamation, shell::appIdentity().Title);
 }
 } // namespace
 
@@ -59,13 +59,13 @@ void startfrm::renameCurrentFile(const QString& preset)
         warn(NoFileSelectedMessage);
         return;
     }
-    platform::FileDialogRequest request;
-    request.kind = platform::FileDialogRequest::Kind::Save;
+    toolkit::FileDialogRequest request;
+    request.kind = toolkit::FileDialogRequest::Kind::Save;
     request.fileName = preset;
     request.cancelError = true;
     QString renamed;
     try {
-        renamed = platform::dialogs().fileDialog(request);
+        renamed = toolkit::dialogs().fileDialog(request);
     } catch (const platform::Error&) {
         return;
     }
@@ -98,10 +98,10 @@ void startfrm::deleteCurrentFile()
         warn(NoFileSelectedMessage);
         return;
     }
-    const int answer = platform::messageBox(DeleteQuestion(path),
-                                            platform::msgbox::YesNo | platform::msgbox::Question,
-                                            shell::appIdentity().Title);
-    if (answer != platform::msgbox::Yes)
+    const int answer = toolkit::messageBox(DeleteQuestion(path),
+                                           toolkit::msgbox::YesNo | toolkit::msgbox::Question,
+                                           shell::appIdentity().Title);
+    if (answer != toolkit::msgbox::Yes)
         return;
     try {
         platform::deleteFile(path);
@@ -145,7 +145,7 @@ void startfrm::onKeyDown(int virtualKey)
 
 void startfrm::previewKeyPress(QKeyEvent* event)
 {
-    onKeyDown(platform::virtualKeyCode(event->key()));
+    onKeyDown(toolkit::virtualKeyCode(event->key()));
 }
 
 } // namespace vistaro

@@ -3,16 +3,16 @@
 #include "startfrm.h"
 
 #include "platform/error.h"
-#include "platform/file_list.h"
-#include "platform/image_box.h"
-#include "platform/twips.h"
+#include "toolkit/file_list.h"
+#include "toolkit/image_box.h"
+#include "toolkit/twips.h"
 #include "viewer_settings.h"
 
 #include <QWidget>
 
 namespace vistaro {
 
-using platform::TwipsRect;
+using toolkit::TwipsRect;
 
 void startfrm::CaptureLayout()
 {
@@ -22,7 +22,7 @@ void startfrm::CaptureLayout()
         const LayoutEntry& entry = controls_[k];
         if (entry.kind == ControlKind::Skipped)
             continue;
-        const TwipsRect g = platform::twipsGeometry(static_cast<QWidget*>(entry.control));
+        const TwipsRect g = toolkit::twipsGeometry(static_cast<QWidget*>(entry.control));
         ControlRatio& ratio = ControlRatios[k];
         ratio.WidthRatio = g.width / sw;
         ratio.TopRatio = g.top / sh;
@@ -46,13 +46,13 @@ void startfrm::ApplyLayout(float sw, float sh)
                 continue;
             auto* control = static_cast<QWidget*>(entry.control);
             const ControlRatio& ratio = ControlRatios[k];
-            TwipsRect g = platform::twipsGeometry(control);
+            TwipsRect g = toolkit::twipsGeometry(control);
             g.left = ratio.LeftRatio * sw;
             g.top = ratio.TopRatio * sh;
             g.width = ratio.WidthRatio * sw;
             if (entry.kind != ControlKind::FixedHeight)
                 g.height = ratio.HeightRatio * sh;
-            platform::attempt([&] { platform::setTwipsGeometry(control, g); });
+            platform::attempt([&] { toolkit::setTwipsGeometry(control, g); });
         }
     }
     RefitCells();

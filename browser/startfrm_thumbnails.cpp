@@ -2,12 +2,12 @@
 #include "startfrm.h"
 
 #include "platform/error.h"
-#include "platform/file_list.h"
-#include "platform/folder_list.h"
-#include "platform/image_box.h"
-#include "platform/palette.h"
-#include "platform/twips.h"
-#include "platform/virtual_keys.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/image_box.h"
+#include "toolkit/palette.h"
+#include "toolkit/twips.h"
+#include "toolkit/virtual_keys.h"
 #include "viewer_settings.h"
 
 #include <QLabel>
@@ -16,7 +16,7 @@
 
 namespace vistaro {
 
-using platform::TwipsRect;
+using toolkit::TwipsRect;
 
 namespace {
 constexpr double WideWidths = 5.7;
@@ -30,13 +30,13 @@ constexpr double TallHeights = 4.525;
 
 QString startfrm::CurrentFilePath() const
 {
-    return platform::joinPath(File1->path(), File1->fileName());
+    return toolkit::joinPath(File1->path(), File1->fileName());
 }
 
 double startfrm::ThumbnailScale() const
 {
-    const TwipsRect measured = platform::twipsGeometry(Picture2);
-    const TwipsRect reference = platform::twipsGeometry(Image1);
+    const TwipsRect measured = toolkit::twipsGeometry(Picture2);
+    const TwipsRect reference = toolkit::twipsGeometry(Image1);
     const double w = measured.width;
     const double h = measured.height;
     const bool wide = measured.width > float(1.2 * double(measured.height));
@@ -51,15 +51,15 @@ double startfrm::ThumbnailScale() const
 
 void startfrm::FitCell(int i, double scale)
 {
-    const TwipsRect measured = platform::twipsGeometry(Picture2);
+    const TwipsRect measured = toolkit::twipsGeometry(Picture2);
     const double w = measured.width;
     const double h = measured.height;
     QWidget* cell = open[i];
-    const TwipsRect g = platform::twipsGeometry(cell);
-    platform::setTwipsTop(cell, float(g.top + (g.height - h / scale) / 2));
-    platform::setTwipsLeft(cell, float(g.left + (g.width - w / scale) / 2));
-    platform::setTwipsHeight(cell, float(h / scale));
-    platform::setTwipsWidth(cell, float(w / scale));
+    const TwipsRect g = toolkit::twipsGeometry(cell);
+    toolkit::setTwipsTop(cell, float(g.top + (g.height - h / scale) / 2));
+    toolkit::setTwipsLeft(cell, float(g.left + (g.width - w / scale) / 2));
+    toolkit::setTwipsHeight(cell, float(h / scale));
+    toolkit::setTwipsWidth(cell, float(w / scale));
 }
 
 void startfrm::PlaceThumbnail(bool markBeforeAdvance)
@@ -94,9 +94,9 @@ void startfrm::MarkCurrentCell()
         const QString text = filename[i]->text();
         if (text.compare(current, Qt::CaseInsensitive) == 0) {
             if (!text.isEmpty())
-                setNameBoxColor(i, platform::PaletteYellow);
+                setNameBoxColor(i, toolkit::PaletteYellow);
         } else {
-            setNameBoxColor(i, platform::PaletteWhite);
+            setNameBoxColor(i, toolkit::PaletteWhite);
         }
     }
 }
@@ -110,7 +110,7 @@ void startfrm::onFileMousePress()
 
 void startfrm::onFileKeyUp(int virtualKey)
 {
-    namespace keys = platform::keys;
+    namespace keys = toolkit::keys;
     if ((virtualKey == keys::Left || virtualKey == keys::Right) && File1->listIndex() >= 0)
         PlaceThumbnail(true);
 }

@@ -2,10 +2,10 @@
 // works through the file dialog; a cancelled dialog ends it with nothing more changed.
 #include "capture_settings.h"
 #include "identity.h"
-#include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "startfrm.h"
+#include "toolkit/dialogs.h"
 
 #include <QFile>
 #include <optional>
@@ -13,7 +13,7 @@
 namespace snaprill {
 
 namespace {
-using platform::FileDialogRequest;
+using toolkit::FileDialogRequest;
 
 const QString SaveAsTitle = QStringLiteral("Save As");
 const QString TextFilter = QStringLiteral("Text (*.txt)|*.txt");
@@ -30,13 +30,13 @@ bool cancelled(const platform::Error& error)
 
 void showError(const platform::Error& error)
 {
-    platform::messageBox(error.description(), platform::msgbox::OkOnly);
+    toolkit::messageBox(error.description(), toolkit::msgbox::OkOnly);
 }
 
 int askYesNo(const QString& question)
 {
-    return platform::messageBox(question, platform::msgbox::YesNo | platform::msgbox::Question,
-                                shell::appIdentity().Title);
+    return toolkit::messageBox(question, toolkit::msgbox::YesNo | toolkit::msgbox::Question,
+                               shell::appIdentity().Title);
 }
 
 // Both names go back to their defaults, in memory and in a fresh default file.
@@ -69,7 +69,7 @@ std::optional<QString> chooseFileToDelete(const QString& title, const QString& p
 {
     try {
         QString chosen =
-            platform::fileDialog({FileDialogRequest::Kind::Open, title, preset, filter, true});
+            toolkit::fileDialog({FileDialogRequest::Kind::Open, title, preset, filter, true});
         if (!chosen.isEmpty())
             return chosen;
     } catch (const platform::Error& error) {
@@ -83,7 +83,7 @@ void deleteSingleFile(const QString& title, const QString& preset, const QString
 {
     const std::optional<QString> chosen = chooseFileToDelete(title, preset, filter);
     // Deleting is the last step: a file that cannot be deleted is left as it is.
-    if (chosen && askYesNo(texts::DeleteQuestion.arg(*chosen)) == platform::msgbox::Yes)
+    if (chosen && askYesNo(texts::DeleteQuestion.arg(*chosen)) == toolkit::msgbox::Yes)
         QFile::remove(*chosen);
 }
 } // namespace
@@ -114,8 +114,8 @@ bool startfrm::ChangeTextFile()
     ApplyOutputOptions();
     QString chosen;
     if (!step([&] {
-            chosen = platform::fileDialog({FileDialogRequest::Kind::Save, SaveAsTitle,
-                                           captureSettings().TextFilePath, TextFilter, true});
+            chosen = toolkit::fileDialog({FileDialogRequest::Kind::Save, SaveAsTitle,
+                                          captureSettings().TextFilePath, TextFilter, true});
         }))
         return false;
     if (!chosen.isEmpty())
@@ -154,8 +154,8 @@ void startfrm::chooseBitmapBase()
         const QString rule =
             status > 1 ? texts::BitmapRuleBroken + QStringLiteral("\n\n") + texts::BitmapRule
                        : texts::BitmapRule;
-        platform::messageBox(rule, platform::msgbox::OkOnly, shell::appIdentity().Title);
-        QString chosen = platform::fileDialog(
+        toolkit::messageBox(rule, toolkit::msgbox::OkOnly, shell::appIdentity().Title);
+        QString chosen = toolkit::fileDialog(
             {FileDialogRequest::Kind::Save, SaveAsTitle, preset, PicturesFilter, true});
         // The dialog opens again on the name it returned.
         preset = chosen;
@@ -205,7 +205,7 @@ void startfrm::DeleteBitmapGroup()
     const QString group = StripPictureExtension(*chosen);
     const QString question = texts::DeleteGroupQuestion.arg(group + QStringLiteral("1.BMP"),
                                                             group + QStringLiteral("99.BMP"));
-    if (askYesNo(question) != platform::msgbox::Yes)
+    if (askYesNo(question) != toolkit::msgbox::Yes)
         return;
     // Missing numbers are skipped without a word.
     for (int n = 1; n <= LastGroupNumber; ++n)

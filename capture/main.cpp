@@ -1,5 +1,5 @@
-#include "platform/artwork.h"
 #include "startfrm.h"
+#include "toolkit/artwork.h"
 
 #include <QApplication>
 
@@ -7,7 +7,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("SNAPRILL"));
-    QApplication::setWindowIcon(platform::artworkIcon(QStringLiteral("snaprill")));
+    QApplication::setWindowIcon(toolkit::artworkIcon(QStringLiteral("snaprill")));
     snaprill::startfrm window;
     if (!window.load())
         return 0; // another copy runs: end silently

@@ -4,14 +4,14 @@
 #include "identity.h"
 #include "platform/clipboard.h"
 #include "platform/clipboard_arrivals.h"
-#include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "platform/image_box.h"
-#include "platform/print_window.h"
 #include "platform/system.h"
-#include "platform/timer.h"
 #include "startfrm.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/image_box.h"
+#include "toolkit/print_window.h"
+#include "toolkit/timer.h"
 #include "viewers.h"
 
 #include <QPlainTextEdit>
@@ -20,7 +20,7 @@
 namespace snaprill {
 
 namespace {
-constexpr int QuestionStyle = platform::msgbox::Question;
+constexpr int QuestionStyle = toolkit::msgbox::Question;
 
 // A tick waiting for an answer runs a nested event loop, where the timer ticks again:
 // those ticks must not start a second capture.
@@ -129,14 +129,14 @@ void startfrm::saveNumberedPicture()
 {
     while (lengthOrZero(BitmapFileName()) > 1) {
         const int state = windowStateCode();
-        setWindowStateCode(platform::windowstate::Normal);
-        const int answer = platform::messageBox(texts::OverwriteQuestion.arg(BitmapFileName()),
-                                                platform::msgbox::YesNoCancel | QuestionStyle,
-                                                shell::appIdentity().Title);
+        setWindowStateCode(toolkit::windowstate::Normal);
+        const int answer = toolkit::messageBox(texts::OverwriteQuestion.arg(BitmapFileName()),
+                                               toolkit::msgbox::YesNoCancel | QuestionStyle,
+                                               shell::appIdentity().Title);
         setWindowStateCode(state);
-        if (answer == platform::msgbox::Yes)
+        if (answer == toolkit::msgbox::Yes)
             break;
-        if (answer == platform::msgbox::Cancel)
+        if (answer == toolkit::msgbox::Cancel)
             platform::endProgram();
         AdvanceBitmapCounter();
     }
@@ -153,10 +153,10 @@ bool startfrm::ReportBitmapFailure()
 // The window comes up for the question and stays normal; No ends the program.
 void startfrm::askToRetry(const QString& question)
 {
-    setWindowStateCode(platform::windowstate::Normal);
-    const int answer = platform::messageBox(question, platform::msgbox::YesNo | QuestionStyle,
-                                            shell::appIdentity().Title);
-    if (answer != platform::msgbox::Yes)
+    setWindowStateCode(toolkit::windowstate::Normal);
+    const int answer = toolkit::messageBox(question, toolkit::msgbox::YesNo | QuestionStyle,
+                                           shell::appIdentity().Title);
+    if (answer != toolkit::msgbox::Yes)
         platform::endProgram();
 }
 
@@ -175,7 +175,7 @@ void startfrm::PrintClipboardPicture(const platform::ClipboardContent& content)
         form2().showCovering();
     });
     platform::attempt([&] { form2().centrePicture(); });
-    platform::attempt([&] { platform::printWindowImage(&form2()); });
+    platform::attempt([&] { toolkit::printWindowImage(&form2()); });
     platform::attempt([&] { form2().hide(); });
     Timer1->setEnabled(true);
     platform::attempt([&] { form2().Timer1->setEnabled(false); });

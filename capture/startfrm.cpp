@@ -3,17 +3,17 @@
 #include "about_box.h"
 #include "capture_settings.h"
 #include "identity.h"
-#include "platform/artwork.h"
 #include "platform/clipboard.h"
 #include "platform/clipboard_arrivals.h"
-#include "platform/dialogs.h"
 #include "platform/error.h"
-#include "platform/fitted_indicator.h"
-#include "platform/image_box.h"
 #include "platform/instance_lock.h"
 #include "platform/system.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
+#include "toolkit/artwork.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/fitted_indicator.h"
+#include "toolkit/image_box.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
 #include "viewers.h"
 
 #include <QApplication>
@@ -30,8 +30,8 @@
 
 namespace snaprill {
 
-using platform::placed;
-using platform::TwipsRect;
+using toolkit::placed;
+using toolkit::TwipsRect;
 
 namespace {
 constexpr int F1Key = 112;
@@ -69,16 +69,16 @@ startfrm::startfrm()
     setFont(font);
     setWindowIcon(QApplication::windowIcon());
     setBackColorIndex(15);
-    background_ = new platform::ImageBox(client());
+    background_ = new toolkit::ImageBox(client());
     background_->setObjectName(QStringLiteral("picture"));
     composeMenu();
     composeOptions();
     composeBoxes();
     setDesignInnerSize(DesignInnerWidth, DesignInnerHeight);
     setFixedSize(size());
-    Timer1 = new platform::Timer(this, 300, true);
+    Timer1 = new toolkit::Timer(this, 300, true);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer2 = new platform::Timer(this, 3000, true);
+    Timer2 = new toolkit::Timer(this, 3000, true);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     connectHandlers();
     setKeyPreview(true);
@@ -128,12 +128,11 @@ void startfrm::composeOptions()
                      {240, 1500, 1935, 315});
     // "Both Print + Save" is designed shorter than the style's mark.
     for (QRadioButton* button : {Option1, Option2, Option3, Option4})
-        platform::fitIndicatorToHeight(button);
-    Image1 = placed(new platform::ImageBox(Options), "Image1", {3360, 900, 480, 480});
+        toolkit::fitIndicatorToHeight(button);
+    Image1 = placed(new toolkit::ImageBox(Options), "Image1", {3360, 900, 480, 480});
     Image1->setStretch(true);
-    Image1->setPicture(
-        pictures::Picture::fromImage(platform::artworkImage(QStringLiteral("hint"))));
-    Image1->setCursor(platform::artworkCursor(QStringLiteral("hint_pointer")));
+    Image1->setPicture(pictures::Picture::fromImage(toolkit::artworkImage(QStringLiteral("hint"))));
+    Image1->setCursor(toolkit::artworkCursor(QStringLiteral("hint_pointer")));
 }
 
 void startfrm::composeBoxes()
@@ -174,10 +173,10 @@ void startfrm::composeBoxes()
 
 void startfrm::connectHandlers()
 {
-    connect(Timer1, &platform::Timer::tick, this, &startfrm::CaptureTick);
-    connect(Timer2, &platform::Timer::tick, this, &startfrm::onAboutTimer);
+    connect(Timer1, &toolkit::Timer::tick, this, &startfrm::CaptureTick);
+    connect(Timer2, &toolkit::Timer::tick, this, &startfrm::onAboutTimer);
     connect(Check1, &QCheckBox::clicked, this, &startfrm::onCheck1Click);
-    connect(Image1, &platform::ImageBox::clicked, this, &startfrm::ShowCaptureHints);
+    connect(Image1, &toolkit::ImageBox::clicked, this, &startfrm::ShowCaptureHints);
     connect(Command1, &QPushButton::clicked, this, &startfrm::OpenTextViewer);
     connect(Command2, &QPushButton::clicked, this, &startfrm::OpenBitmapViewer);
     connect(ctdd, &QAction::triggered, this, &startfrm::ChangeTextFile);
@@ -297,7 +296,7 @@ void startfrm::returnFromViewer()
 
 void startfrm::previewKeyPress(QKeyEvent* event)
 {
-    if (platform::virtualKeyCode(event->key()) == F1Key)
+    if (toolkit::virtualKeyCode(event->key()) == F1Key)
         HelpContents();
 }
 
@@ -332,12 +331,12 @@ void startfrm::onCheck1Click()
 
 void startfrm::onPrinterSetup()
 {
-    platform::attempt([] { platform::dialogs().printerSetup(); });
+    platform::attempt([] { toolkit::dialogs().printerSetup(); });
 }
 
 void startfrm::ShowCaptureHints()
 {
-    platform::messageBox(texts::Hints, platform::msgbox::OkOnly, texts::HintsCaption);
+    toolkit::messageBox(texts::Hints, toolkit::msgbox::OkOnly, texts::HintsCaption);
 }
 
 void startfrm::setPicture(const pictures::Picture& picture)

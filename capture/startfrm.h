@@ -1,8 +1,8 @@
 #pragma once
 
 #include "pictures/picture.h"
-#include "platform/form.h"
-#include "platform/form_holder.h"
+#include "toolkit/form.h"
+#include "toolkit/form_holder.h"
 
 #include <QString>
 #include <optional>
@@ -19,9 +19,12 @@ class QRadioButton;
 namespace platform {
 class ClipboardArrivals;
 struct ClipboardContent;
+} // namespace platform
+
+namespace toolkit {
 class ImageBox;
 class Timer;
-} // namespace platform
+} // namespace toolkit
 
 namespace snaprill {
 
@@ -30,7 +33,7 @@ class Form4;
 
 // The capture program's main window: the output options, the text capture switch,
 // the names of the last files written, the menus, and the capture engine on Timer1.
-class startfrm : public platform::Form {
+class startfrm : public toolkit::Form {
     Q_OBJECT
 public:
     startfrm();
@@ -94,7 +97,7 @@ public:
     QRadioButton* Option2;
     QRadioButton* Option3;
     QRadioButton* Option4;
-    platform::ImageBox* Image1;
+    toolkit::ImageBox* Image1;
     QLabel* Label4;
     QPlainTextEdit* Text5;
     QGroupBox* Frame1;
@@ -108,8 +111,8 @@ public:
     std::optional<QString> Text1;
     // The captured texts that ViewText shows, each followed by CR LF.
     QString Text2;
-    platform::Timer* Timer1;
-    platform::Timer* Timer2;
+    toolkit::Timer* Timer1;
+    toolkit::Timer* Timer2;
     QString HelpFile; // the help file of the common dialog
 
     QMenu* mnuutil;
@@ -147,9 +150,9 @@ private:
     void emptyClipboardIfHolding(const platform::ClipboardContent& content);
 
     pictures::Picture picture_;
-    platform::ImageBox* background_;
-    platform::FormHolder<Form2> form2_;
-    platform::FormHolder<Form4> form4_;
+    toolkit::ImageBox* background_;
+    toolkit::FormHolder<Form2> form2_;
+    toolkit::FormHolder<Form4> form4_;
     platform::ClipboardArrivals* arrivals_ = nullptr;
     bool tickRunning_ = false;
     bool closing_ = false;

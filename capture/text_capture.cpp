@@ -4,8 +4,8 @@
 #include "platform/clipboard_arrivals.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "platform/timer.h"
 #include "startfrm.h"
+#include "toolkit/timer.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

@@ -3,11 +3,11 @@
 #include "capture_settings.h"
 #include "identity.h"
 #include "platform/error.h"
-#include "platform/image_box.h"
 #include "platform/screen_units.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
 #include "startfrm.h"
+#include "toolkit/image_box.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -32,13 +32,13 @@ Form2::Form2(startfrm& main) : main_(main)
     p.setColor(QPalette::Window, p.color(QPalette::Base));
     client()->setPalette(p);
     client()->setAutoFillBackground(true);
-    Picture1 = new platform::PictureBox(client(), false);
+    Picture1 = new toolkit::PictureBox(client(), false);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    platform::setTwipsGeometry(Picture1, {0, 0, 0, 0});
+    toolkit::setTwipsGeometry(Picture1, {0, 0, 0, 0});
     Picture1->installEventFilter(this);
-    Timer1 = new platform::Timer(this, 10000, false);
+    Timer1 = new toolkit::Timer(this, 10000, false);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &platform::Timer::tick, this, &Form2::onGuardTimer);
+    connect(Timer1, &toolkit::Timer::tick, this, &Form2::onGuardTimer);
 }
 
 void Form2::showCovering()
@@ -53,9 +53,9 @@ void Form2::centrePicture()
 {
     const float height = platform::pixelsToTwips(frameGeometry().height());
     const float width = platform::pixelsToTwips(frameGeometry().width());
-    const platform::TwipsRect box = platform::twipsGeometry(Picture1);
-    platform::setTwipsTop(Picture1, (height - box.height) / 2);
-    platform::setTwipsLeft(Picture1, (width - box.width) / 2);
+    const toolkit::TwipsRect box = toolkit::twipsGeometry(Picture1);
+    toolkit::setTwipsTop(Picture1, (height - box.height) / 2);
+    toolkit::setTwipsLeft(Picture1, (width - box.width) / 2);
 }
 
 void Form2::onDoubleClick()
@@ -94,7 +94,7 @@ Form4::Form4(startfrm& main) : main_(main)
     Text1 = new QPlainTextEdit(client());
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    platform::setTwipsGeometry(Text1, {0, 0, 6735, 4215});
+    toolkit::setTwipsGeometry(Text1, {0, 0, 6735, 4215});
     Text1->viewport()->installEventFilter(this);
     setDesignInnerSize(6720, 4230);
     setWindowTitle(shell::appIdentity().Title);
@@ -107,8 +107,8 @@ void Form4::innerResized()
     if (!Text1)
         return;
     platform::attempt([&] {
-        platform::setTwipsWidth(Text1, platform::pixelsToTwips(frameGeometry().width()));
-        platform::setTwipsHeight(Text1, platform::pixelsToTwips(frameGeometry().height()));
+        toolkit::setTwipsWidth(Text1, platform::pixelsToTwips(frameGeometry().width()));
+        toolkit::setTwipsHeight(Text1, platform::pixelsToTwips(frameGeometry().height()));
     });
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/form.h"
+#include "toolkit/form.h"
 
 class QPlainTextEdit;
 
-namespace platform {
+namespace toolkit {
 class PictureBox;
 class Timer;
-} // namespace platform
+} // namespace toolkit
 
 namespace snaprill {
 
@@ -15,7 +15,7 @@ class startfrm;
 
 // The bitmap viewer: the last captured picture, centred on a borderless window that
 // covers the screen. The capture engine also prints pictures through it.
-class Form2 : public platform::Form {
+class Form2 : public toolkit::Form {
     Q_OBJECT
 public:
     explicit Form2(startfrm& main);
@@ -29,8 +29,8 @@ public:
     void onDoubleClick();
     void onGuardTimer();
 
-    platform::PictureBox* Picture1 = nullptr;
-    platform::Timer* Timer1 = nullptr; // the ten-second guard while a picture is printed
+    toolkit::PictureBox* Picture1 = nullptr;
+    toolkit::Timer* Timer1 = nullptr; // the ten-second guard while a picture is printed
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,7 +41,7 @@ private:
 };
 
 // The text viewer: the captured texts in an editable box that fills the window.
-class Form4 : public platform::Form {
+class Form4 : public toolkit::Form {
     Q_OBJECT
 public:
     explicit Form4(startfrm& main);

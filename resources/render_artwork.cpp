@@ -1,7 +1,7 @@
 // Renders one of the programs' drawings to a square PNG, for the desktop's icon theme.
 // Usage: render_artwork DRAWING.svg SIZE OUT.png
 
-#include "platform/artwork.h"
+#include "toolkit/artwork.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "usage: render_artwork DRAWING.svg SIZE OUT.png\n";
         return 2;
     }
-    const QImage image = platform::renderArtwork(args[1], size);
+    const QImage image = toolkit::renderArtwork(args[1], size);
     if (image.isNull() || !image.save(args[3], "PNG")) {
         QTextStream(stderr) << "render_artwork: cannot render " << args[1] << " to " << args[3]
                             << "\n";

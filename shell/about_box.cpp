@@ -1,12 +1,12 @@
 #include "about_box.h"
 
 #include "identity.h"
-#include "platform/help_window.h"
-#include "platform/label.h"
-#include "platform/line.h"
-#include "platform/palette.h"
 #include "platform/screen_units.h"
-#include "platform/twips.h"
+#include "toolkit/help_window.h"
+#include "toolkit/label.h"
+#include "toolkit/line.h"
+#include "toolkit/palette.h"
+#include "toolkit/twips.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -53,20 +53,20 @@ void setColors(QWidget* control, const QColor& text, const QColor& background = 
     control->setPalette(p);
 }
 
-platform::Label* label(QWidget* parent, const char* name, platform::TwipsRect place,
-                       const QFont& font, int paletteIndex)
+toolkit::Label* label(QWidget* parent, const char* name, toolkit::TwipsRect place,
+                      const QFont& font, int paletteIndex)
 {
-    auto* control = platform::placed(new platform::Label(parent), name, place);
+    auto* control = toolkit::placed(new toolkit::Label(parent), name, place);
     control->setFont(font);
     control->setWordWrap(true);
     control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setColors(control, platform::paletteColor(paletteIndex));
+    setColors(control, toolkit::paletteColor(paletteIndex));
     return control;
 }
 
 // At the laid-out size the maker's name is a little wider than its one-line label, and
 // its second word would be cut off: the font gives way just enough to keep it whole.
-void fitOnOneLine(platform::Label* label)
+void fitOnOneLine(toolkit::Label* label)
 {
     constexpr double Step = 0.25;
     constexpr double Smallest = 8;
@@ -103,13 +103,13 @@ AboutBox::AboutBox()
     client()->setAutoFillBackground(true);
 
     Pic_ApplicationIcon =
-        platform::placed(new QLabel(client()), "Pic_ApplicationIcon", {315, 375, 480, 480});
+        toolkit::placed(new QLabel(client()), "Pic_ApplicationIcon", {315, 375, 480, 480});
     const QSize iconSize(platform::twipsToPixels(480), platform::twipsToPixels(480));
     Pic_ApplicationIcon->setPixmap(QApplication::windowIcon().pixmap(iconSize));
 
-    Cmd_OK = platform::placed(new QPushButton(QStringLiteral("OK"), client()), "Cmd_OK",
-                              {240, 960, 615, 360});
-    setColors(Cmd_OK, QPalette().color(QPalette::ButtonText), platform::paletteColor(Green));
+    Cmd_OK = toolkit::placed(new QPushButton(QStringLiteral("OK"), client()), "Cmd_OK",
+                             {240, 960, 615, 360});
+    setColors(Cmd_OK, QPalette().color(QPalette::ButtonText), toolkit::paletteColor(Green));
     Cmd_OK->setAutoFillBackground(true);
     Cmd_OK->setDefault(true);
     connect(Cmd_OK, &QPushButton::clicked, this, &QWidget::close);
@@ -123,7 +123,7 @@ AboutBox::AboutBox()
         label(client(), "Lbl_Microsoft", {420, 2040, 6435, 915}, serif(44.25, true), Magenta);
     Lbl_Microsoft->setCaption(MakerName);
     fitOnOneLine(Lbl_Microsoft);
-    lin_HorizontalLine1 = new platform::Line(client(), {240, 3045}, {6900, 3060}, 2);
+    lin_HorizontalLine1 = new toolkit::Line(client(), {240, 3045}, {6900, 3060}, 2);
     lin_HorizontalLine1->setObjectName(QStringLiteral("lin_HorizontalLine1"));
     Lbl_Info = label(client(), "Lbl_Info", {300, 3180, 2670, 1110}, serif(14.25), Blue);
     Lbl_InfoValues =
@@ -162,7 +162,7 @@ void CloseAboutBox()
 
 void HelpContents()
 {
-    platform::showHelp(appPaths().HelpFilePath, appIdentity().HelpKeyword);
+    toolkit::showHelp(appPaths().HelpFilePath, appIdentity().HelpKeyword);
 }
 
 } // namespace shell

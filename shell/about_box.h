@@ -1,35 +1,35 @@
 #pragma once
 
-#include "platform/form.h"
+#include "toolkit/form.h"
 
 #include <QString>
 
 class QLabel;
 class QPushButton;
 
-namespace platform {
+namespace toolkit {
 class Label;
 class Line;
-} // namespace platform
+} // namespace toolkit
 
 namespace shell {
 
 // The about box both programs share: the program's title, version and icon with the
 // maker's name, address and support line. It stays above other windows and does not
 // block the program behind it.
-class AboutBox : public platform::Form {
+class AboutBox : public toolkit::Form {
     Q_OBJECT
 public:
     AboutBox();
 
     QLabel* Pic_ApplicationIcon;
     QPushButton* Cmd_OK;
-    platform::Label* Lbl_IconWorks;
-    platform::Label* Lbl_Version;
-    platform::Label* Lbl_Microsoft;
-    platform::Line* lin_HorizontalLine1;
-    platform::Label* Lbl_Info;
-    platform::Label* Lbl_InfoValues;
+    toolkit::Label* Lbl_IconWorks;
+    toolkit::Label* Lbl_Version;
+    toolkit::Label* Lbl_Microsoft;
+    toolkit::Line* lin_HorizontalLine1;
+    toolkit::Label* Lbl_Info;
+    toolkit::Label* Lbl_InfoValues;
 
     static constexpr float DesignWidth = 6930;
     static constexpr float DesignHeight = 4380;

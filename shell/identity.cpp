@@ -1,7 +1,7 @@
 #include "identity.h"
 
-#include "platform/dialogs.h"
 #include "platform/system.h"
+#include "toolkit/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,7 +102,7 @@ void SelectAppIdentity(int number)
             return;
         }
     }
-    platform::messageBox(NoApplicationMessage);
+    toolkit::messageBox(NoApplicationMessage);
 }
 
 QString programHome()

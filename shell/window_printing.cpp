@@ -1,18 +1,18 @@
 #include "window_printing.h"
 
-#include "platform/dialogs.h"
 #include "platform/error.h"
-#include "platform/print_window.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/print_window.h"
 
 namespace shell {
 
 bool PrintWindowOrSay(QWidget* window, const QString& failureMessage)
 {
     try {
-        platform::printWindowImage(window);
+        toolkit::printWindowImage(window);
         return true;
     } catch (const platform::Error&) {
-        platform::messageBox(failureMessage);
+        toolkit::messageBox(failureMessage);
         return false;
     }
 }

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "platform/regular_file.h"
+
 #include <QByteArrayView>
 #include <QImage>
 #include <optional>
-
-namespace platform {
-class RegularFile;
-}
 
 namespace pictures {
 

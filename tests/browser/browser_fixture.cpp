@@ -1,15 +1,15 @@
 #include "browser_fixture.h"
 
-#include "platform/file_list.h"
-#include "platform/folder_list.h"
-#include "platform/form.h"
-#include "platform/palette.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/form.h"
+#include "toolkit/palette.h"
 
-int backgroundIndex(const platform::Form& window)
+int backgroundIndex(const toolkit::Form& window)
 {
     const QColor c = window.client()->palette().color(QPalette::Window);
     for (int i = 0; i < 16; ++i)
-        if (platform::paletteColor(i) == c)
+        if (toolkit::paletteColor(i) == c)
             return i;
     return -1;
 }

@@ -8,12 +8,12 @@
 #include <QStringList>
 #include <memory>
 
-namespace platform {
+namespace toolkit {
 class Form;
 }
 
 // The palette index a window's background shows, -1 for none.
-int backgroundIndex(const platform::Form& window);
+int backgroundIndex(const toolkit::Form& window);
 
 // A started browser on a fresh program folder, with the process-wide records reset,
 // its controls back at design size, and every dialog scripted.

@@ -5,12 +5,12 @@
 #include "form2.h"
 #include "form4.h"
 #include "identity.h"
-#include "platform/file_list.h"
 #include "platform/files.h"
-#include "platform/folder_list.h"
-#include "platform/palette.h"
 #include "platform/system.h"
 #include "small_disk.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/palette.h"
 
 #include <QDir>
 #include <QScopeGuard>

@@ -2,16 +2,16 @@
 #include "form2.h"
 #include "form4.h"
 #include "identity.h"
-#include "platform/drive_list.h"
-#include "platform/file_list.h"
-#include "platform/folder_list.h"
-#include "platform/image_box.h"
-#include "platform/palette.h"
 #include "platform/system.h"
-#include "platform/twips.h"
 #include "scripted_dialogs.h"
 #include "startfrm.h"
 #include "test_folder.h"
+#include "toolkit/drive_list.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/image_box.h"
+#include "toolkit/palette.h"
+#include "toolkit/twips.h"
 #include "viewer_settings.h"
 
 #include <QLineEdit>
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(w->Dir1->path(), folder->path());
         QCOMPARE(w->File1->path(), folder->path());
         QCOMPARE(w->File1->listCount(), 1);
-        QCOMPARE(w->windowStateCode(), platform::windowstate::Maximised);
+        QCOMPARE(w->windowStateCode(), toolkit::windowstate::Maximised);
         QVERIFY(!w->form2().isVisible());
         QVERIFY(!w->form4().isVisible());
         QVERIFY(dialogs->messages.isEmpty());
@@ -186,7 +186,7 @@ private slots:
     {
         auto w = start();
         for (int i = 0; i < ActiveCells; ++i) {
-            const platform::TwipsRect g = platform::twipsGeometry(w->open[i]);
+            const toolkit::TwipsRect g = toolkit::twipsGeometry(w->open[i]);
             const CellEntry& e = browserState().CellTable[i];
             QCOMPARE(int(e.HomeLeft), int(std::nearbyint(g.left)));
             QCOMPARE(int(e.HomeWidth), int(std::nearbyint(g.width)));
@@ -204,24 +204,24 @@ private slots:
         startfrm w;
         w.load();
         w.ApplyLayout(12000, 8200);
-        const platform::TwipsRect cell0 = platform::twipsGeometry(w.open[0]);
+        const toolkit::TwipsRect cell0 = toolkit::twipsGeometry(w.open[0]);
         QCOMPARE(cell0.left, 2775.0f);
         QVERIFY(qAbs(cell0.top - 148.42f) < 0.01f);
         QCOMPARE(cell0.width, 1818.75f);
         QVERIFY(qAbs(cell0.height - 1428.51f) < 0.01f);
         // The drive list keeps its own height; the hot-key and measuring boxes stay put.
-        QCOMPARE(platform::twipsGeometry(w.Drive1).height, 315.0f);
-        QCOMPARE(platform::twipsGeometry(w.Drive1).width, 1995.0f * 12000 / 9600);
-        QCOMPARE(platform::twipsGeometry(w.Picture1).left, 780.0f);
-        QCOMPARE(platform::twipsGeometry(w.Picture2).top, 2580.0f);
-        const platform::TwipsRect cell19 = platform::twipsGeometry(w.open[19]);
+        QCOMPARE(toolkit::twipsGeometry(w.Drive1).height, 315.0f);
+        QCOMPARE(toolkit::twipsGeometry(w.Drive1).width, 1995.0f * 12000 / 9600);
+        QCOMPARE(toolkit::twipsGeometry(w.Picture1).left, 780.0f);
+        QCOMPARE(toolkit::twipsGeometry(w.Picture2).top, 2580.0f);
+        const toolkit::TwipsRect cell19 = toolkit::twipsGeometry(w.open[19]);
         QCOMPARE(cell19.left, (2220.0f + 4 * 1440) / 9600 * 12000);
         // Back at design size every control is back at its design place.
         w.ApplyLayout(9600, 6630);
-        const platform::TwipsRect home = platform::twipsGeometry(w.open[0]);
+        const toolkit::TwipsRect home = toolkit::twipsGeometry(w.open[0]);
         QVERIFY(qAbs(home.left - 2220) < 0.01f && qAbs(home.top - 120) < 0.01f);
         QVERIFY(qAbs(home.width - 1455) < 0.01f && qAbs(home.height - 1155) < 0.01f);
-        QVERIFY(qAbs(platform::twipsGeometry(w.filename[7]).top - 2700) < 0.01f);
+        QVERIFY(qAbs(toolkit::twipsGeometry(w.filename[7]).top - 2700) < 0.01f);
     }
 
     void minimisedWindowSurvivesRefit()

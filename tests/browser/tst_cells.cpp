@@ -1,11 +1,11 @@
 #include "browser_fixture.h"
 #include "form2.h"
-#include "platform/file_list.h"
-#include "platform/folder_list.h"
-#include "platform/image_box.h"
-#include "platform/palette.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/image_box.h"
+#include "toolkit/palette.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,20 +22,20 @@ private slots:
         f.showFolder("focus", {"a.bmp", "b.bmp"});
         f.place(0);
         f.place(1);
-        f.window->setNameBoxColor(1, platform::PaletteYellow);
+        f.window->setNameBoxColor(1, toolkit::PaletteYellow);
         f.window->show();
         QApplication::setActiveWindow(f.window.get());
         f.window->filename[7]->setFocus();
         QCOMPARE(int(browserState().SelectedCell), 7);
         QCOMPARE(f.window->Label1->text(), QString());
         for (int i : {0, 1, 2, 3, 7})
-            QCOMPARE(f.window->nameBoxColor(i), platform::PaletteWhite);
+            QCOMPARE(f.window->nameBoxColor(i), toolkit::PaletteWhite);
         f.window->filename[1]->setFocus();
-        QCOMPARE(f.window->nameBoxColor(1), platform::PaletteYellow);
+        QCOMPARE(f.window->nameBoxColor(1), toolkit::PaletteYellow);
         QCOMPARE(f.window->Label1->text(), browserState().CellTable[1].Path);
         // Losing the focus keeps the mark on the box that last had it.
         f.window->File1->setFocus();
-        QCOMPARE(f.window->nameBoxColor(1), platform::PaletteYellow);
+        QCOMPARE(f.window->nameBoxColor(1), toolkit::PaletteYellow);
         QCOMPARE(int(browserState().SelectedCell), 1);
     }
 
@@ -58,7 +58,7 @@ private slots:
         Form2& view = f.window->form2();
         QCOMPARE(f.window->Label1->text(), dir + "/c.bmp");
         QCOMPARE(view.labelText(), dir + "/c.bmp");
-        QCOMPARE(view.labelColor(), platform::PaletteYellow);
+        QCOMPARE(view.labelColor(), toolkit::PaletteYellow);
         QVERIFY(view.Image1->picture().sharesDataWith(f.window->open[2]->picture()));
         QVERIFY(view.isVisible());
         QVERIFY(!f.window->isVisible());
@@ -94,11 +94,11 @@ private slots:
     void hotKeysListedLetterForLetter()
     {
         BrowserFixture f;
-        f.dialogs.answerNextMessage(platform::msgbox::Ok);
+        f.dialogs.answerNextMessage(toolkit::msgbox::Ok);
         f.window->ShowHotKeys();
         QCOMPARE(f.dialogs.messages.size(), 1);
         const ShownBox box = f.dialogs.messages[0];
-        QCOMPARE(box.style, platform::msgbox::Question);
+        QCOMPARE(box.style, toolkit::msgbox::Question);
         QCOMPARE(box.title, QStringLiteral("VISTARO W95&NT"));
         const QStringList lines = box.text.split('\n');
         QCOMPARE(lines.size(), 18);
@@ -124,10 +124,10 @@ private slots:
             QVERIFY(f.window->open[i]->picture().isNull());
             QVERIFY(browserState().CellTable[i].Path.isEmpty());
             QVERIFY(f.window->filename[i]->text().isEmpty());
-            const platform::TwipsRect g = platform::twipsGeometry(f.window->open[i]);
+            const toolkit::TwipsRect g = toolkit::twipsGeometry(f.window->open[i]);
             const CellEntry& home = browserState().CellTable[i];
-            QCOMPARE(g, (platform::TwipsRect{float(home.HomeLeft), float(home.HomeTop),
-                                             float(home.HomeWidth), float(home.HomeHeight)}));
+            QCOMPARE(g, (toolkit::TwipsRect{float(home.HomeLeft), float(home.HomeTop),
+                                            float(home.HomeWidth), float(home.HomeHeight)}));
         }
         QCOMPARE(int(browserState().NextCell), 0);
         QCOMPARE(int(browserState().SlideIndex), 0);
@@ -149,7 +149,7 @@ private slots:
     {
         BrowserFixture f;
         f.showFolder("none", {});
-        f.dialogs.answerNextMessage(platform::msgbox::Ok);
+        f.dialogs.answerNextMessage(toolkit::msgbox::Ok);
         f.window->LoopCommand();
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(f.dialogs.messages[0].text,

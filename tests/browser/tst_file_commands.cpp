@@ -1,11 +1,11 @@
 #include "browser_fixture.h"
 #include "fetched.h"
 #include "form2.h"
-#include "platform/dialogs.h"
-#include "platform/file_list.h"
-#include "platform/image_box.h"
 #include "platform/system.h"
-#include "platform/virtual_keys.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/file_list.h"
+#include "toolkit/image_box.h"
+#include "toolkit/virtual_keys.h"
 
 #include <QFile>
 #include <QLabel>
@@ -13,7 +13,7 @@
 #include <QtTest>
 
 using namespace vistaro;
-namespace msgbox = platform::msgbox;
+namespace msgbox = toolkit::msgbox;
 
 namespace {
 const QString Title = QStringLiteral("VISTARO W95&NT");
@@ -121,7 +121,7 @@ private slots:
         if (renames(command)) {
             QCOMPARE(f.dialogs.fileDialogs.size(), 1);
             QCOMPARE(f.dialogs.fileDialogs[0].fileName, f.path("a.bmp"));
-            QCOMPARE(f.dialogs.fileDialogs[0].kind, platform::FileDialogRequest::Kind::Save);
+            QCOMPARE(f.dialogs.fileDialogs[0].kind, toolkit::FileDialogRequest::Kind::Save);
             QVERIFY(f.dialogs.messages.isEmpty());
         }
     }
@@ -310,12 +310,12 @@ private slots:
         f.window->OpenCellFullScreen(2);
         Form2& view = f.window->form2();
         f.dialogs.chooseNextFile(f.path("y.bmp"));
-        view.onKeyDown(platform::keys::F7);
+        view.onKeyDown(toolkit::keys::F7);
         QCOMPARE(f.dialogs.fileDialogs[0].fileName, f.path("b.bmp"));
         QCOMPARE(view.labelText(), f.path("y.bmp"));
         QCOMPARE(f.nameBox(2), f.path("y.bmp"));
         f.dialogs.answerNextMessage(msgbox::Yes);
-        view.onKeyDown(platform::keys::Delete);
+        view.onKeyDown(toolkit::keys::Delete);
         QVERIFY(!QFile::exists(f.path("y.bmp")));
         QCOMPARE(f.nameBox(2), QString());
         QVERIFY(view.isVisible());

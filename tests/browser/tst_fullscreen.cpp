@@ -1,15 +1,15 @@
 #include "browser_fixture.h"
 #include "fetched.h"
 #include "form2.h"
-#include "platform/file_list.h"
-#include "platform/folder_list.h"
-#include "platform/image_box.h"
-#include "platform/palette.h"
 #include "platform/printer.h"
 #include "platform/screen_units.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
-#include "platform/virtual_keys.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/image_box.h"
+#include "toolkit/palette.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
+#include "toolkit/virtual_keys.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -93,33 +93,33 @@ private slots:
         ShowFixture f;
         f.view->onKeyDown(Up);
         QVERIFY(f.view->Timer1->isEnabled());
-        QCOMPARE(f.view->labelColor(), platform::PaletteWhite);
+        QCOMPARE(f.view->labelColor(), toolkit::PaletteWhite);
         QCOMPARE(int(browserState().MenuShowActive), 1);
         f.view->onKeyDown(Pause);
         QVERIFY(!f.view->Timer1->isEnabled());
-        QCOMPARE(f.view->labelColor(), platform::PaletteYellow);
+        QCOMPARE(f.view->labelColor(), toolkit::PaletteYellow);
         f.view->onKeyDown(Right);
         QVERIFY(!f.view->Timer1->isEnabled());
-        QCOMPARE(f.view->labelColor(), platform::PaletteYellow);
+        QCOMPARE(f.view->labelColor(), toolkit::PaletteYellow);
         f.view->onKeyDown(Pause);
         QVERIFY(f.view->Timer1->isEnabled());
         f.view->onKeyDown(Down);
         QVERIFY(!f.view->Timer1->isEnabled());
-        QCOMPARE(f.view->labelColor(), platform::PaletteYellow);
+        QCOMPARE(f.view->labelColor(), toolkit::PaletteYellow);
     }
 
     void zoomThenHomeRestoresNaturalSize()
     {
         ShowFixture f;
-        const platform::TwipsRect natural = platform::twipsGeometry(f.view->Image1);
+        const toolkit::TwipsRect natural = toolkit::twipsGeometry(f.view->Image1);
         for (int k = 0; k < 3; ++k)
             f.view->onKeyDown(PageUp);
-        const platform::TwipsRect big = platform::twipsGeometry(f.view->Image1);
+        const toolkit::TwipsRect big = toolkit::twipsGeometry(f.view->Image1);
         QVERIFY(big.width > natural.width * 1.33f && f.view->Image1->stretch());
         f.view->onKeyDown(PageDown);
-        QVERIFY(platform::twipsGeometry(f.view->Image1).width < big.width);
+        QVERIFY(toolkit::twipsGeometry(f.view->Image1).width < big.width);
         f.view->onKeyDown(Home);
-        const platform::TwipsRect home = platform::twipsGeometry(f.view->Image1);
+        const toolkit::TwipsRect home = toolkit::twipsGeometry(f.view->Image1);
         QCOMPARE(home.width, natural.width);
         QCOMPARE(home.height, natural.height);
         const QSize screen = f.view->screen()->geometry().size();
@@ -139,8 +139,7 @@ private slots:
             QCOMPARE(f.folder.read("vistaro.INI"),
                      "3," + QByteArray::number(expected) + ",1,\"/stored\",0\r\n");
         }
-        QCOMPARE(f.view->client()->palette().color(QPalette::Window),
-                 platform::paletteColor(start));
+        QCOMPARE(f.view->client()->palette().color(QPalette::Window), toolkit::paletteColor(start));
     }
 
     void intervalZeroNeverFires()
@@ -158,8 +157,8 @@ private slots:
     {
         QTest::addColumn<bool>("background");
         QTest::addColumn<int>("colour");
-        QTest::newRow("picture click, exact") << false << platform::PaletteWhite;
-        QTest::newRow("background click, any case") << true << platform::PaletteYellow;
+        QTest::newRow("picture click, exact") << false << toolkit::PaletteWhite;
+        QTest::newRow("background click, any case") << true << toolkit::PaletteYellow;
     }
     void closingMarksNameBoxes()
     {
@@ -183,11 +182,11 @@ private slots:
     {
         ShowFixture f;
         if (FETCHED(bool, escape))
-            f.view->onKeyDown(platform::keys::Escape);
+            f.view->onKeyDown(toolkit::keys::Escape);
         else
             QTest::mouseClick(f.view->Image1, Qt::LeftButton);
         QVERIFY(f.viewGone());
-        QCOMPARE(f.window->nameBoxColor(0), platform::PaletteYellow);
+        QCOMPARE(f.window->nameBoxColor(0), toolkit::PaletteYellow);
     }
 
     void emptyListLeavesPictureAndEnds()
@@ -208,7 +207,7 @@ private slots:
         ShowFixture f;
         f.view->onKeyDown(Up);
         platform::setPrinterTargetForTesting(QString());
-        f.dialogs.answerNextMessage(platform::msgbox::Ok);
+        f.dialogs.answerNextMessage(toolkit::msgbox::Ok);
         f.view->printView();
         platform::setPrinterTargetForTesting(std::nullopt);
         QCOMPARE(f.dialogs.messages.size(), 1);

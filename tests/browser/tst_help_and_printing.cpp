@@ -2,12 +2,12 @@
 #include "browser_fixture.h"
 #include "form2.h"
 #include "identity.h"
-#include "platform/help_window.h"
-#include "platform/image_box.h"
-#include "platform/label.h"
 #include "platform/printer.h"
-#include "platform/qt_dialogs.h"
-#include "platform/timer.h"
+#include "toolkit/help_window.h"
+#include "toolkit/image_box.h"
+#include "toolkit/label.h"
+#include "toolkit/qt_dialogs.h"
+#include "toolkit/timer.h"
 
 #include "fetched.h"
 
@@ -64,12 +64,12 @@ template <class Answer> bool setUpPrinter(Answer&& answer)
         if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
             answer(*dialog);
     });
-    return platform::choosePrinterInteractively();
+    return toolkit::choosePrinterInteractively();
 }
 
 void closeHelpAndAbout()
 {
-    if (platform::HelpWindow* help = platform::helpWindowIfOpen())
+    if (toolkit::HelpWindow* help = toolkit::helpWindowIfOpen())
         help->close();
     shell::CloseAboutBox();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -93,13 +93,13 @@ private slots:
         f.window->show();
         const QString path = f.window->Label1->text();
         const pictures::Picture cell = f.window->open[0]->picture();
-        f.dialogs.answerNextMessage(platform::msgbox::Ok);
+        f.dialogs.answerNextMessage(toolkit::msgbox::Ok);
         printingTo(QString(), [&] { f.window->printscreen->trigger(); });
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(f.dialogs.messages[0].text,
                  QStringLiteral("The form can't be printed.  Please check your printer "
                                 "setting up properly."));
-        QCOMPARE(f.dialogs.messages[0].style, platform::msgbox::OkOnly);
+        QCOMPARE(f.dialogs.messages[0].style, toolkit::msgbox::OkOnly);
         QCOMPARE(f.dialogs.messages[0].title, QString());
         QCOMPARE(f.window->Label1->text(), path);
         QVERIFY(f.window->open[0]->picture().sharesDataWith(cell));
@@ -171,7 +171,7 @@ private slots:
             f.window->OpenCellFullScreen(0);
             f.window->form2().onKeyDown(F1);
         }
-        platform::HelpWindow* help = platform::helpWindowIfOpen();
+        toolkit::HelpWindow* help = toolkit::helpWindowIfOpen();
         QVERIFY(help && help->isVisible());
         QCOMPARE(help->currentTopic(), QStringLiteral("contents"));
         QVERIFY(f.dialogs.messages.isEmpty());
@@ -187,7 +187,7 @@ private slots:
         Form2& view = f.window->form2();
         view.onKeyDown(Up);
         view.onKeyDown(F1);
-        platform::HelpWindow* help = platform::helpWindowIfOpen();
+        toolkit::HelpWindow* help = toolkit::helpWindowIfOpen();
         QVERIFY(help);
         QVERIFY(help->text()->toPlainText().contains(shell::appPaths().HelpFilePath));
         QVERIFY(f.window->form2IfExists());

@@ -2,7 +2,7 @@
 #include "fetched.h"
 #include "form2.h"
 #include "form4.h"
-#include "platform/twips.h"
+#include "toolkit/twips.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -50,29 +50,27 @@ private slots:
     void layoutAndFonts_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<platform::TwipsRect>("place");
+        QTest::addColumn<toolkit::TwipsRect>("place");
         QTest::addColumn<double>("points");
-        QTest::newRow("Label1") << "Label1" << platform::TwipsRect{60, 60, 2475, 675} << 12.0;
-        QTest::newRow("Text1") << "Text1" << platform::TwipsRect{2640, 120, 495, 435} << 12.0;
-        QTest::newRow("Frame1") << "Frame1" << platform::TwipsRect{60, 840, 3375, 735} << 12.0;
-        QTest::newRow("Option1") << "Option1" << platform::TwipsRect{120, 360, 2235, 315} << 12.0;
-        QTest::newRow("Option2") << "Option2" << platform::TwipsRect{1680, 360, 1575, 315} << 12.0;
-        QTest::newRow("Check1") << "Check1" << platform::TwipsRect{120, 1740, 3315, 375} << 9.75;
-        QTest::newRow("Label2") << "Label2" << platform::TwipsRect{120, 2280, 2115, 375} << 12.0;
-        QTest::newRow("Text2") << "Text2" << platform::TwipsRect{2340, 2220, 675, 495} << 0.0;
-        QTest::newRow("Command1") << "Command1" << platform::TwipsRect{420, 2880, 1275, 555}
+        QTest::newRow("Label1") << "Label1" << toolkit::TwipsRect{60, 60, 2475, 675} << 12.0;
+        QTest::newRow("Text1") << "Text1" << toolkit::TwipsRect{2640, 120, 495, 435} << 12.0;
+        QTest::newRow("Frame1") << "Frame1" << toolkit::TwipsRect{60, 840, 3375, 735} << 12.0;
+        QTest::newRow("Option1") << "Option1" << toolkit::TwipsRect{120, 360, 2235, 315} << 12.0;
+        QTest::newRow("Option2") << "Option2" << toolkit::TwipsRect{1680, 360, 1575, 315} << 12.0;
+        QTest::newRow("Check1") << "Check1" << toolkit::TwipsRect{120, 1740, 3315, 375} << 9.75;
+        QTest::newRow("Label2") << "Label2" << toolkit::TwipsRect{120, 2280, 2115, 375} << 12.0;
+        QTest::newRow("Text2") << "Text2" << toolkit::TwipsRect{2340, 2220, 675, 495} << 0.0;
+        QTest::newRow("Command1") << "Command1" << toolkit::TwipsRect{420, 2880, 1275, 555} << 18.0;
+        QTest::newRow("Command2") << "Command2" << toolkit::TwipsRect{1860, 2880, 1275, 555}
                                   << 18.0;
-        QTest::newRow("Command2") << "Command2" << platform::TwipsRect{1860, 2880, 1275, 555}
-                                  << 18.0;
-        QTest::newRow("Command3") << "Command3" << platform::TwipsRect{420, 3660, 2715, 615}
-                                  << 12.0;
+        QTest::newRow("Command3") << "Command3" << toolkit::TwipsRect{420, 3660, 2715, 615} << 12.0;
     }
     void layoutAndFonts()
     {
         SetupFixture f;
         const auto* control = f.dialog->findChild<QWidget*>(FETCHED(QString, name));
         QVERIFY(control);
-        QCOMPARE(platform::twipsGeometry(control), FETCHED(platform::TwipsRect, place));
+        QCOMPARE(toolkit::twipsGeometry(control), FETCHED(toolkit::TwipsRect, place));
         if (FETCHED(double, points) > 0)
             QCOMPARE(control->font().pointSizeF(), FETCHED(double, points));
         QCOMPARE(f.dialog->windowTitle(), QStringLiteral("VISTARO W95&NT"));

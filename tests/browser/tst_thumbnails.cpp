@@ -1,11 +1,11 @@
 #include "browser_fixture.h"
 #include "fetched.h"
-#include "platform/file_list.h"
 #include "platform/file_names.h"
-#include "platform/folder_list.h"
-#include "platform/image_box.h"
-#include "platform/palette.h"
-#include "platform/twips.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/image_box.h"
+#include "toolkit/palette.h"
+#include "toolkit/twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +13,7 @@
 #include <cstdio>
 
 using namespace vistaro;
-using platform::TwipsRect;
+using toolkit::TwipsRect;
 
 namespace {
 bool near(double a, double b, double tolerance = 0.01)
@@ -44,9 +44,9 @@ private slots:
         BrowserFixture f;
         QFETCH(float, w);
         QFETCH(float, h);
-        platform::setTwipsGeometry(f.window->Picture2, {540, 2580, w, h});
+        toolkit::setTwipsGeometry(f.window->Picture2, {540, 2580, w, h});
         f.window->FitCell(0, f.window->ThumbnailScale());
-        const TwipsRect cell = platform::twipsGeometry(f.window->open[0]);
+        const TwipsRect cell = toolkit::twipsGeometry(f.window->open[0]);
         QVERIFY2(near(cell.width, FETCHED(double, width)), qPrintable(QString::number(cell.width)));
         QVERIFY2(near(cell.height, FETCHED(double, height)),
                  qPrintable(QString::number(cell.height)));
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(browserState().CellTable[1].Path, dir + "/b.bmp");
         QCOMPARE(int(browserState().NextCell), 2);
         QVERIFY(f.window->open[1]->picture().isNull());
-        const TwipsRect cell = platform::twipsGeometry(f.window->open[1]);
+        const TwipsRect cell = toolkit::twipsGeometry(f.window->open[1]);
         QVERIFY(cell.width > 2 * cell.height); // the wide picture's proportions
         browserState().NextCell = 0;
         f.place(1); // damaged into cell 0: shows what the measuring box holds
@@ -118,7 +118,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
         QCOMPARE(f.window->Label1->text(), dir + "/c.bmp");
         QCOMPARE(browserState().CellTable[0].Path, dir + "/c.bmp");
-        QCOMPARE(f.window->nameBoxColor(0), platform::PaletteYellow);
+        QCOMPARE(f.window->nameBoxColor(0), toolkit::PaletteYellow);
     }
 
     void pressOnEmptyListOnlyFocuses()
@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(browserState().CellTable[0].Path, dir + "/c.bmp");
         QCOMPARE(browserState().CellTable[1].Path, dir + "/a.bmp");
         QCOMPARE(int(browserState().NextCell), 2);
-        QCOMPARE(f.window->nameBoxColor(1), platform::PaletteYellow);
-        QCOMPARE(f.window->nameBoxColor(0), platform::PaletteWhite);
+        QCOMPARE(f.window->nameBoxColor(1), toolkit::PaletteYellow);
+        QCOMPARE(f.window->nameBoxColor(0), toolkit::PaletteWhite);
     }
 
     // X11 sends a release with every automatic repeat of a held arrow: only the real
@@ -184,12 +184,12 @@ private slots:
         BrowserFixture f;
         f.window->filename[2]->setText("/Pics/A.BMP");
         f.window->filename[3]->setText("/pics/b.bmp");
-        f.window->setNameBoxColor(3, platform::PaletteYellow);
+        f.window->setNameBoxColor(3, toolkit::PaletteYellow);
         f.window->Label1->setText("/pics/a.bmp");
         f.window->MarkCurrentCell();
-        QCOMPARE(f.window->nameBoxColor(2), platform::PaletteYellow);
-        QCOMPARE(f.window->nameBoxColor(3), platform::PaletteWhite);
-        QCOMPARE(f.window->nameBoxColor(0), platform::PaletteWhite);
+        QCOMPARE(f.window->nameBoxColor(2), toolkit::PaletteYellow);
+        QCOMPARE(f.window->nameBoxColor(3), toolkit::PaletteWhite);
+        QCOMPARE(f.window->nameBoxColor(0), toolkit::PaletteWhite);
     }
 
     void resizeRefitsThumbnailsOnNewBoxes()
@@ -198,14 +198,14 @@ private slots:
         f.showFolder("refit", {"wide.bmp"});
         f.place(0);
         f.window->ApplyLayout(12000, 8200);
-        const TwipsRect cell = platform::twipsGeometry(f.window->open[0]);
-        const double reference = platform::twipsGeometry(f.window->Image1).width;
+        const TwipsRect cell = toolkit::twipsGeometry(f.window->open[0]);
+        const double reference = toolkit::twipsGeometry(f.window->Image1).width;
         QVERIFY(near(cell.width, 5.7 * reference, 0.05));
         // Centred on the proportional box of 2775, 148.42, 1818.75 x 1428.51.
         QVERIFY(near(cell.left + cell.width / 2, 2775 + 1818.75 / 2, 0.05));
         QVERIFY(near(cell.top + cell.height / 2, 148.416 + 1428.51 / 2, 0.05));
         // An empty cell keeps the whole proportional box.
-        QVERIFY(near(platform::twipsGeometry(f.window->open[2]).width, 1818.75));
+        QVERIFY(near(toolkit::twipsGeometry(f.window->open[2]).width, 1818.75));
     }
 
     // Resizing re-fits the cells from their files without decoding unchanged ones again;
@@ -243,7 +243,7 @@ private slots:
     void pathsJoinWithOneSeparator()
     {
         QFETCH(QString, folder);
-        QCOMPARE(platform::joinPath(folder, "a.bmp"), FETCHED(QString, joined));
+        QCOMPARE(toolkit::joinPath(folder, "a.bmp"), FETCHED(QString, joined));
     }
 
     void listsPicturesOnlyIgnoringCase()

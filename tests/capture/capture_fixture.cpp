@@ -2,7 +2,7 @@
 
 #include "platform/instance_lock.h"
 #include "platform/printer.h"
-#include "platform/timer.h"
+#include "toolkit/timer.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -32,7 +32,7 @@ std::unique_ptr<snaprill::startfrm> CaptureFixture::start(bool ticking)
     if (!w->load())
         QTest::qFail("the program did not start", __FILE__, __LINE__);
     if (!ticking)
-        QObject::disconnect(w->Timer1, &platform::Timer::tick, w.get(), nullptr);
+        QObject::disconnect(w->Timer1, &toolkit::Timer::tick, w.get(), nullptr);
     return w;
 }
 
@@ -56,11 +56,11 @@ void CaptureTestCase::cleanup()
 
 HookedDialogs::HookedDialogs(ScriptedDialogs& inner) : inner_(inner)
 {
-    platform::setDialogsForTesting(this);
+    toolkit::setDialogsForTesting(this);
 }
 HookedDialogs::~HookedDialogs()
 {
-    platform::setDialogsForTesting(&inner_);
+    toolkit::setDialogsForTesting(&inner_);
 }
 int HookedDialogs::messageBox(const QString& text, int style, const QString& title)
 {
@@ -68,7 +68,7 @@ int HookedDialogs::messageBox(const QString& text, int style, const QString& tit
         whileOpen();
     return inner_.messageBox(text, style, title);
 }
-QString HookedDialogs::fileDialog(const platform::FileDialogRequest& request)
+QString HookedDialogs::fileDialog(const toolkit::FileDialogRequest& request)
 {
     return inner_.fileDialog(request);
 }

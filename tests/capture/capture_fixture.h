@@ -1,10 +1,10 @@
 #pragma once
 
 #include "capture_settings.h"
-#include "platform/dialogs.h"
 #include "scripted_dialogs.h"
 #include "startfrm.h"
 #include "test_folder.h"
+#include "toolkit/dialogs.h"
 
 #include <QImage>
 #include <QObject>
@@ -45,7 +45,7 @@ private slots:
 };
 
 // Runs an action while a message box is open, then answers it as scripted.
-class HookedDialogs final : public platform::Dialogs {
+class HookedDialogs final : public toolkit::Dialogs {
 public:
     explicit HookedDialogs(ScriptedDialogs& inner);
     ~HookedDialogs() override;
@@ -53,7 +53,7 @@ public:
     std::function<void()> whileOpen;
 
     int messageBox(const QString& text, int style, const QString& title) override;
-    QString fileDialog(const platform::FileDialogRequest& request) override;
+    QString fileDialog(const toolkit::FileDialogRequest& request) override;
     bool printerSetup() override;
 
 private:

@@ -87,7 +87,7 @@ private slots:
             disk.fillLeaving(freeBytes);
         const QSize size = FETCHED(QSize, size);
         putPngOnClipboard(solidImage(size.width(), size.height(), Qt::darkCyan));
-        fx.dialogs.answerNextMessage(platform::msgbox::No);
+        fx.dialogs.answerNextMessage(toolkit::msgbox::No);
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->CaptureTick());
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QCOMPARE(fx.dialogs.messages[0].text, texts::BitmapFailure);
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(before, QByteArray("first\r\n"));
         disk.fillLeaving(4096);
         putTextOnClipboard(QString(10000, QLatin1Char('t')));
-        fx.dialogs.answerNextMessage(platform::msgbox::No);
+        fx.dialogs.answerNextMessage(toolkit::msgbox::No);
         QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->CaptureTick());
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QCOMPARE(fx.dialogs.messages[0].text, texts::TextFailure);

@@ -3,12 +3,12 @@
 #include "fetched.h"
 #include "identity.h"
 #include "platform/clipboard.h"
-#include "platform/help_window.h"
-#include "platform/image_box.h"
 #include "platform/instance_lock.h"
 #include "platform/system.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
+#include "toolkit/help_window.h"
+#include "toolkit/image_box.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
 #include "viewers.h"
 
 #include <QCheckBox>
@@ -212,21 +212,21 @@ private slots:
         QVERIFY(w->mnu1->isSeparator());
         // Each utility opens its dialog; cancelled, nothing is written.
         const QByteArray before = fx->folder.read("snaprill.INI");
-        fx->dialogs.answerNextMessage(platform::msgbox::Ok); // the bitmap naming rule
+        fx->dialogs.answerNextMessage(toolkit::msgbox::Ok); // the bitmap naming rule
         for (QAction* a : w->mnuutil->actions())
             if (a != w->printerset) {
                 fx->dialogs.cancelNextFileDialog();
                 a->trigger();
             }
         QStringList titles;
-        for (const platform::FileDialogRequest& dialog : fx->dialogs.fileDialogs)
+        for (const toolkit::FileDialogRequest& dialog : fx->dialogs.fileDialogs)
             titles << dialog.title;
         QCOMPARE(titles, (QStringList{"Save As", "Delete Single .txt File", "Save As",
                                       "Delete All Bitmap Files in The Group",
                                       "Delete Single Bitmap File"}));
         w->mnucontent->trigger();
-        QVERIFY(platform::helpWindowIfOpen() && platform::helpWindowIfOpen()->isVisible());
-        platform::helpWindowIfOpen()->close();
+        QVERIFY(toolkit::helpWindowIfOpen() && toolkit::helpWindowIfOpen()->isVisible());
+        toolkit::helpWindowIfOpen()->close();
         w->mnuabout->trigger();
         QVERIFY(shell::aboutBoxIfOpen() && shell::aboutBoxIfOpen()->isVisible());
         shell::CloseAboutBox();
@@ -245,14 +245,13 @@ private slots:
         auto w = fx->start();
         for (int key : {Qt::Key_F4, Qt::Key_Delete, Qt::Key_A})
             QTest::keyClick(w->Text5, Qt::Key(key));
-        QVERIFY(!platform::helpWindowIfOpen());
+        QVERIFY(!toolkit::helpWindowIfOpen());
         QTest::keyClick(w->Text5, Qt::Key_F1, Qt::ShiftModifier);
-        QVERIFY(platform::helpWindowIfOpen() && platform::helpWindowIfOpen()->isVisible());
-        QCOMPARE(platform::helpWindowIfOpen()->currentTopic().toLower(),
-                 QStringLiteral("contents"));
+        QVERIFY(toolkit::helpWindowIfOpen() && toolkit::helpWindowIfOpen()->isVisible());
+        QCOMPARE(toolkit::helpWindowIfOpen()->currentTopic().toLower(), QStringLiteral("contents"));
         QVERIFY(w->isVisible());
         QVERIFY(fx->dialogs.messages.isEmpty());
-        platform::helpWindowIfOpen()->close();
+        toolkit::helpWindowIfOpen()->close();
     }
 
     // Checking or unchecking the box drops a text on the clipboard; a picture stays.
@@ -282,7 +281,7 @@ private slots:
     void hintsAreShown()
     {
         auto w = fx->start();
-        fx->dialogs.answerNextMessage(platform::msgbox::Ok);
+        fx->dialogs.answerNextMessage(toolkit::msgbox::Ok);
         QTest::mouseClick(w->Image1, Qt::LeftButton);
         QCOMPARE(fx->dialogs.messages.size(), 1);
         const ShownBox box = fx->dialogs.messages.front();
@@ -300,19 +299,19 @@ private slots:
     void optionMarksFitTheirBoxes_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<platform::TwipsRect>("design");
-        QTest::newRow("Print to a printer") << 0 << platform::TwipsRect{240, 360, 1935, 255};
-        QTest::newRow("Save to a file") << 1 << platform::TwipsRect{240, 720, 1935, 255};
-        QTest::newRow("Both Print + Save") << 2 << platform::TwipsRect{240, 1140, 1935, 195};
-        QTest::newRow("Clipboard") << 3 << platform::TwipsRect{240, 1500, 1935, 315};
+        QTest::addColumn<toolkit::TwipsRect>("design");
+        QTest::newRow("Print to a printer") << 0 << toolkit::TwipsRect{240, 360, 1935, 255};
+        QTest::newRow("Save to a file") << 1 << toolkit::TwipsRect{240, 720, 1935, 255};
+        QTest::newRow("Both Print + Save") << 2 << toolkit::TwipsRect{240, 1140, 1935, 195};
+        QTest::newRow("Clipboard") << 3 << toolkit::TwipsRect{240, 1500, 1935, 315};
     }
     void optionMarksFitTheirBoxes()
     {
         QFETCH(int, index);
-        QFETCH(platform::TwipsRect, design);
+        QFETCH(toolkit::TwipsRect, design);
         auto w = fx->start();
         QRadioButton* button = std::array{w->Option1, w->Option2, w->Option3, w->Option4}[index];
-        QCOMPARE(platform::twipsGeometry(button), design);
+        QCOMPARE(toolkit::twipsGeometry(button), design);
         QStyleOptionButton option;
         option.initFrom(button);
         const QRect mark =
@@ -332,7 +331,7 @@ private slots:
             QVERIFY(b->geometry().top() >= w->client()->height());
             QCOMPARE(b->focusPolicy(), Qt::StrongFocus);
         }
-        QCOMPARE(platform::twipsGeometry(w->Command1), (platform::TwipsRect{0, 4800, 2415, 555}));
+        QCOMPARE(toolkit::twipsGeometry(w->Command1), (toolkit::TwipsRect{0, 4800, 2415, 555}));
         QCOMPARE(w->Check1->nextInFocusChain(), w->Command1);
         QCOMPARE(w->Command1->nextInFocusChain(), w->Command2);
 

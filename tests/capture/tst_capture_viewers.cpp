@@ -1,8 +1,8 @@
 #include "capture_fixture.h"
-#include "platform/image_box.h"
 #include "platform/screen_units.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
+#include "toolkit/image_box.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
 #include "viewers.h"
 
 #include <QPlainTextEdit>
@@ -21,7 +21,7 @@ private slots:
         w->OpenBitmapViewer();
         Form2& f = w->form2();
         QVERIFY(f.isVisible());
-        QCOMPARE(f.windowStateCode(), platform::windowstate::Maximised);
+        QCOMPARE(f.windowStateCode(), toolkit::windowstate::Maximised);
         QCOMPARE(f.windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
         QCOMPARE(f.geometry(), w->screen()->geometry());
         QVERIFY(f.Picture1->picture().isNull());
@@ -39,7 +39,7 @@ private slots:
         w->CaptureTick();
         w->OpenBitmapViewer();
         Form2& f = w->form2();
-        const platform::TwipsRect box = platform::twipsGeometry(f.Picture1);
+        const toolkit::TwipsRect box = toolkit::twipsGeometry(f.Picture1);
         QCOMPARE(box.width, 1500.0f);
         QCOMPARE(box.left, (platform::pixelsToTwips(f.width()) - 1500.0f) / 2);
         QCOMPARE(box.top, (platform::pixelsToTwips(f.height()) - 900.0f) / 2);
@@ -107,9 +107,9 @@ private slots:
         Form4& f = w->form4();
         f.resize(500, 300);
         QTest::qWait(0);
-        QCOMPARE(platform::twipsGeometry(f.Text1).width,
+        QCOMPARE(toolkit::twipsGeometry(f.Text1).width,
                  platform::pixelsToTwips(f.frameGeometry().width()));
-        QCOMPARE(platform::twipsGeometry(f.Text1).height,
+        QCOMPARE(toolkit::twipsGeometry(f.Text1).height,
                  platform::pixelsToTwips(f.frameGeometry().height()));
     }
 

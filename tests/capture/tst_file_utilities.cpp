@@ -8,9 +8,9 @@
 #include <QtTest>
 
 using namespace snaprill;
-using platform::msgbox::No;
-using platform::msgbox::Ok;
-using platform::msgbox::Yes;
+using toolkit::msgbox::No;
+using toolkit::msgbox::Ok;
+using toolkit::msgbox::Yes;
 
 namespace {
 const QString Title = QStringLiteral("SNAPRILL W95 and NT");
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(settingsLines().front(), base.toUtf8() + '\r');
         QCOMPARE(fx->dialogs.fileDialogs.size(), presets.size());
         for (int i = 0; i < presets.size(); ++i) {
-            const platform::FileDialogRequest& dialog = fx->dialogs.fileDialogs[i];
+            const toolkit::FileDialogRequest& dialog = fx->dialogs.fileDialogs[i];
             QCOMPARE(dialog.fileName, path(presets[i]));
             QCOMPARE(dialog.title, QStringLiteral("Save As"));
             QCOMPARE(dialog.filter, QStringLiteral("Pictures(*.bmp)|*.bmp"));
@@ -117,7 +117,7 @@ private slots:
             const ShownBox& rule = fx->dialogs.messages[i];
             QCOMPARE(rule.text.startsWith(RuleBroken + "\n\n"), i > 0);
             QVERIFY(rule.text.endsWith(texts::BitmapRule));
-            QCOMPARE(rule.style, platform::msgbox::OkOnly);
+            QCOMPARE(rule.style, toolkit::msgbox::OkOnly);
             QCOMPARE(rule.title, Title);
         }
     }
@@ -165,7 +165,7 @@ private slots:
         const QString notes = fx->folder.makeFolder("log, \"x\"") + "/NOTES.TXT";
         fx->dialogs.chooseNextFile(notes);
         QVERIFY(w->ChangeTextFile());
-        const platform::FileDialogRequest& dialog = fx->dialogs.fileDialogs.front();
+        const toolkit::FileDialogRequest& dialog = fx->dialogs.fileDialogs.front();
         QCOMPARE(dialog.title, QStringLiteral("Save As"));
         QCOMPARE(dialog.fileName, fx->folder.file("screen.TXT"));
         QCOMPARE(dialog.filter, QStringLiteral("Text (*.txt)|*.txt"));
@@ -197,7 +197,7 @@ private slots:
             fx->dialogs.answerNextMessage(Ok);
             QVERIFY(w->ChangeTextFile());
             QCOMPARE(fx->dialogs.messages.size(), 1);
-            QCOMPARE(fx->dialogs.messages.front().style, platform::msgbox::OkOnly);
+            QCOMPARE(fx->dialogs.messages.front().style, toolkit::msgbox::OkOnly);
             QCOMPARE(fx->dialogs.messages.front().title, QString());
             QVERIFY(!fx->dialogs.messages.front().text.isEmpty());
             QVERIFY(fx->dialogs.fileDialogs.isEmpty());
@@ -238,8 +238,8 @@ private slots:
         fx->dialogs.answerNextMessage(answer);
         text ? w->DeleteTextFile() : w->DeleteBitmapFile();
         QCOMPARE(QFile::exists(victim), answer == No);
-        const platform::FileDialogRequest& dialog = fx->dialogs.fileDialogs.front();
-        QCOMPARE(dialog.kind, platform::FileDialogRequest::Kind::Open);
+        const toolkit::FileDialogRequest& dialog = fx->dialogs.fileDialogs.front();
+        QCOMPARE(dialog.kind, toolkit::FileDialogRequest::Kind::Open);
         QCOMPARE(dialog.title, text ? QStringLiteral("Delete Single .txt File")
                                     : QStringLiteral("Delete Single Bitmap File"));
         QCOMPARE(dialog.fileName,
@@ -282,7 +282,7 @@ private slots:
         fx->dialogs.chooseNextFile(cap("SHOT.bmp"));
         fx->dialogs.answerNextMessage(answer);
         w->DeleteBitmapGroup();
-        const platform::FileDialogRequest& dialog = fx->dialogs.fileDialogs.front();
+        const toolkit::FileDialogRequest& dialog = fx->dialogs.fileDialogs.front();
         QCOMPARE(dialog.title, QStringLiteral("Delete All Bitmap Files in The Group"));
         QCOMPARE(dialog.fileName, captureSettings().BitmapBase);
         QCOMPARE(dialog.filter, QStringLiteral("Pictures(*.bmp)|*.bmp"));

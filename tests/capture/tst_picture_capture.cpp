@@ -1,12 +1,12 @@
 #include "capture_fixture.h"
 #include "fetched.h"
 #include "platform/clipboard.h"
-#include "platform/image_box.h"
 #include "platform/printer.h"
 #include "platform/screen_units.h"
 #include "platform/system.h"
-#include "platform/timer.h"
-#include "platform/twips.h"
+#include "toolkit/image_box.h"
+#include "toolkit/timer.h"
+#include "toolkit/twips.h"
 #include "viewers.h"
 
 #include <QApplication>
@@ -23,9 +23,9 @@
 #include <memory>
 
 using namespace snaprill;
-using platform::msgbox::Cancel;
-using platform::msgbox::No;
-using platform::msgbox::Yes;
+using toolkit::msgbox::Cancel;
+using toolkit::msgbox::No;
+using toolkit::msgbox::Yes;
 
 namespace {
 QImage savedImage(const QString& path)
@@ -170,7 +170,7 @@ private slots:
     // Minimised: restored for the question and minimised again.
     void minimisedWindowIsRestoredForTheQuestion()
     {
-        w->setWindowStateCode(platform::windowstate::Minimised);
+        w->setWindowStateCode(toolkit::windowstate::Minimised);
         fx->folder.write("screen1.BMP", "old bytes");
         fx->dialogs.answerNextMessage(Yes);
         HookedDialogs hooked(fx->dialogs);
@@ -178,8 +178,8 @@ private slots:
         hooked.whileOpen = [&] { stateWhileAsked = w->windowStateCode(); };
         putImageOnClipboard(solidImage(5, 5, Qt::red));
         w->CaptureTick();
-        QCOMPARE(stateWhileAsked, platform::windowstate::Normal);
-        QCOMPARE(w->windowStateCode(), platform::windowstate::Minimised);
+        QCOMPARE(stateWhileAsked, toolkit::windowstate::Normal);
+        QCOMPARE(w->windowStateCode(), toolkit::windowstate::Minimised);
     }
 
     // Option, then what remains on the clipboard, the file written, a page printed.
@@ -270,7 +270,7 @@ private slots:
     {
         const QString pdf = fx->folder.file("chosen printer.pdf");
         platform::setPrinterTargetForTesting(std::nullopt);
-        platform::setDialogsForTesting(nullptr);
+        toolkit::setDialogsForTesting(nullptr);
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
@@ -282,7 +282,7 @@ private slots:
             dialog->accept();
         });
         w->printerset->trigger();
-        platform::setDialogsForTesting(&fx->dialogs);
+        toolkit::setDialogsForTesting(&fx->dialogs);
         w->Option1->setChecked(true);
         putImageOnClipboard(solidImage(6, 6, Qt::red));
         w->CaptureTick();
@@ -299,7 +299,7 @@ private slots:
         platform::setPrinterTargetForTesting(fx->folder.file("p.pdf"));
         w->CaptureTick();
         QVERIFY(QFile::exists(fx->folder.file("p.pdf")));
-        const platform::TwipsRect box = platform::twipsGeometry(w->form2().Picture1);
+        const toolkit::TwipsRect box = toolkit::twipsGeometry(w->form2().Picture1);
         const float screenW = platform::pixelsToTwips(w->form2().width());
         const float screenH = platform::pixelsToTwips(w->form2().height());
         QCOMPARE(box.left, (screenW - 1000 * 15.0f) / 2);
@@ -320,21 +320,21 @@ private slots:
         captureSettings().BitmapBase = fx->folder.file("missing/shot");
         w->Option3->setChecked(true);
         platform::setPrinterTargetForTesting(fx->folder.file("p.pdf"));
-        w->setWindowStateCode(platform::windowstate::Minimised);
+        w->setWindowStateCode(toolkit::windowstate::Minimised);
         fx->dialogs.answerNextMessage(answer);
         putImageOnClipboard(solidImage(4, 4, Qt::red));
         if (answer == No) {
             QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->CaptureTick());
         } else {
             // Yes opens the Change .BMP dialog; cancelling it writes nothing more.
-            fx->dialogs.answerNextMessage(platform::msgbox::Ok);
+            fx->dialogs.answerNextMessage(toolkit::msgbox::Ok);
             fx->dialogs.cancelNextFileDialog();
             w->CaptureTick();
             QCOMPARE(fx->dialogs.fileDialogs.size(), 1);
             QCOMPARE(fx->dialogs.fileDialogs.front().title, QStringLiteral("Save As"));
             // The tick ended: nothing printed, and the window stays normal.
             QVERIFY(!QFile::exists(fx->folder.file("p.pdf")));
-            QCOMPARE(w->windowStateCode(), platform::windowstate::Normal);
+            QCOMPARE(w->windowStateCode(), toolkit::windowstate::Normal);
             QVERIFY(w->Text5->toPlainText().isEmpty());
         }
         QCOMPARE(fx->dialogs.messages.size(), answer == No ? 1 : 2);
@@ -372,7 +372,7 @@ private slots:
             fx->folder.write("SHOT1.BMP", "old bytes");
         for (const QString& choice : choices) {
             fx->dialogs.answerNextMessage(Yes);
-            fx->dialogs.answerNextMessage(platform::msgbox::Ok); // the naming rule
+            fx->dialogs.answerNextMessage(toolkit::msgbox::Ok); // the naming rule
             fx->dialogs.chooseNextFile(fx->folder.file(choice));
         }
         if (numberOneExists)

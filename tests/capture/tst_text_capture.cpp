@@ -2,7 +2,7 @@
 #include "fetched.h"
 #include "platform/clipboard.h"
 #include "platform/system.h"
-#include "platform/timer.h"
+#include "toolkit/timer.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -92,20 +92,20 @@ private slots:
     void missingFolderAsksToRetry_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << int(platform::msgbox::Yes);
-        QTest::newRow("no") << int(platform::msgbox::No);
+        QTest::newRow("yes") << int(toolkit::msgbox::Yes);
+        QTest::newRow("no") << int(toolkit::msgbox::No);
     }
     void missingFolderAsksToRetry()
     {
         QFETCH(int, answer);
         captureSettings().TextFilePath = fx->folder.file("missing/notes.txt");
-        w->setWindowStateCode(platform::windowstate::Minimised);
+        w->setWindowStateCode(toolkit::windowstate::Minimised);
         auto* both = new QMimeData;
         both->setText("lost");
         both->setImageData(solidImage(4, 4, Qt::red));
         QGuiApplication::clipboard()->setMimeData(both);
         fx->dialogs.answerNextMessage(answer);
-        if (answer == platform::msgbox::No) {
+        if (answer == toolkit::msgbox::No) {
             QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->CaptureTick());
         } else {
             // Yes opens the Change .TXT dialog; cancelling it writes nothing more.
@@ -113,7 +113,7 @@ private slots:
             w->CaptureTick();
             QCOMPARE(fx->dialogs.fileDialogs.size(), 1);
             QVERIFY(w->Timer1->isEnabled());
-            QCOMPARE(w->windowStateCode(), platform::windowstate::Normal);
+            QCOMPARE(w->windowStateCode(), toolkit::windowstate::Normal);
             // The tick ended before the picture step; the failed text is not retried.
             QVERIFY(platform::clipboard().hasBitmap());
             QVERIFY(!QFile::exists(fx->folder.file("screen1.BMP")));
@@ -149,7 +149,7 @@ private slots:
                                                        missing.toUtf8()));
         captureSettings().TextFilePath = missing;
         for (const QString& choice : choices) {
-            fx->dialogs.answerNextMessage(platform::msgbox::Yes);
+            fx->dialogs.answerNextMessage(toolkit::msgbox::Yes);
             fx->dialogs.chooseNextFile(fx->folder.file(choice));
         }
         copy("pending");
@@ -202,7 +202,7 @@ private slots:
         QByteArray textWhenAsked;
         HookedDialogs hooked(fx->dialogs);
         hooked.whileOpen = [&] { textWhenAsked = textFile(); };
-        fx->dialogs.answerNextMessage(platform::msgbox::Yes);
+        fx->dialogs.answerNextMessage(toolkit::msgbox::Yes);
         w->CaptureTick();
         QCOMPARE(textWhenAsked, QByteArray("caption\r\n"));
         QVERIFY(fx->folder.read("screen1.BMP").startsWith("BM"));

@@ -2,12 +2,12 @@
 // only file of the folder shown, which is placed as a click on it places it (read, decoded,
 // measured in the measuring box, fitted to a cell) and the cell is drawn. Nothing may
 // crash, and nothing may take seconds or memory out of proportion to the file.
-#include "platform/file_list.h"
-#include "platform/folder_list.h"
-#include "platform/image_box.h"
 #include "scripted_dialogs.h"
 #include "startfrm.h"
 #include "test_folder.h"
+#include "toolkit/file_list.h"
+#include "toolkit/folder_list.h"
+#include "toolkit/image_box.h"
 
 #include <QApplication>
 #include <QFile>
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vistaro::startfrm& window = *browser->window;
     window.File1->setListIndex(0);
     window.PlaceThumbnail();
-    for (platform::ImageBox* cell : window.open)
+    for (toolkit::ImageBox* cell : window.open)
         if (cell && !cell->picture().isNull())
             (void)cell->grab();
     return 0;

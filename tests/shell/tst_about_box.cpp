@@ -1,8 +1,8 @@
 #include "about_box.h"
 #include "identity.h"
-#include "platform/label.h"
 #include "platform/screen_units.h"
-#include "platform/twips.h"
+#include "toolkit/label.h"
+#include "toolkit/twips.h"
 
 #include "fetched.h"
 
@@ -37,21 +37,21 @@ private slots:
     void placesControlsAtDesignTwips_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<platform::TwipsRect>("place");
-        QTest::newRow("icon") << "Pic_ApplicationIcon" << platform::TwipsRect{315, 375, 480, 480};
-        QTest::newRow("OK") << "Cmd_OK" << platform::TwipsRect{240, 960, 615, 360};
-        QTest::newRow("title") << "Lbl_IconWorks" << platform::TwipsRect{1140, 60, 5775, 1515};
-        QTest::newRow("version") << "Lbl_Version" << platform::TwipsRect{5580, 1680, 1350, 315};
-        QTest::newRow("maker") << "Lbl_Microsoft" << platform::TwipsRect{420, 2040, 6435, 915};
-        QTest::newRow("address") << "Lbl_Info" << platform::TwipsRect{300, 3180, 2670, 1110};
-        QTest::newRow("support") << "Lbl_InfoValues" << platform::TwipsRect{3240, 3180, 3630, 1110};
+        QTest::addColumn<toolkit::TwipsRect>("place");
+        QTest::newRow("icon") << "Pic_ApplicationIcon" << toolkit::TwipsRect{315, 375, 480, 480};
+        QTest::newRow("OK") << "Cmd_OK" << toolkit::TwipsRect{240, 960, 615, 360};
+        QTest::newRow("title") << "Lbl_IconWorks" << toolkit::TwipsRect{1140, 60, 5775, 1515};
+        QTest::newRow("version") << "Lbl_Version" << toolkit::TwipsRect{5580, 1680, 1350, 315};
+        QTest::newRow("maker") << "Lbl_Microsoft" << toolkit::TwipsRect{420, 2040, 6435, 915};
+        QTest::newRow("address") << "Lbl_Info" << toolkit::TwipsRect{300, 3180, 2670, 1110};
+        QTest::newRow("support") << "Lbl_InfoValues" << toolkit::TwipsRect{3240, 3180, 3630, 1110};
     }
     void placesControlsAtDesignTwips()
     {
         AboutBox* box = openBox();
         QWidget* c = control(box, FETCHED(QString, name));
         QVERIFY(c);
-        QCOMPARE(platform::twipsGeometry(c), FETCHED(platform::TwipsRect, place));
+        QCOMPARE(toolkit::twipsGeometry(c), FETCHED(toolkit::TwipsRect, place));
         QVERIFY(box->client()->geometry().contains(c->geometry()));
     }
 
@@ -176,7 +176,7 @@ private slots:
     }
     void accessKeyMarkup()
     {
-        QCOMPARE(platform::accessKeyMarkup(FETCHED(QString, caption)), FETCHED(QString, markup));
+        QCOMPARE(toolkit::accessKeyMarkup(FETCHED(QString, caption)), FETCHED(QString, markup));
     }
 };
 

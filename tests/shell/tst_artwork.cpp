@@ -1,6 +1,6 @@
 #include "pictures/picture.h"
-#include "platform/artwork.h"
 #include "platform/screen_units.h"
+#include "toolkit/artwork.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -22,7 +22,7 @@ private slots:
     {
         QFETCH(QString, name);
         const qreal density = qApp->devicePixelRatio();
-        const QImage image = platform::artworkImage(name);
+        const QImage image = toolkit::artworkImage(name);
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), QSize(32, 32) * density);
         QCOMPARE(image.deviceIndependentSize(), QSizeF(32, 32));
@@ -41,22 +41,22 @@ private slots:
 
     void pointersPointWithTheArrowTip()
     {
-        const QCursor pointer = platform::artworkCursor(QStringLiteral("print_pointer"));
+        const QCursor pointer = toolkit::artworkCursor(QStringLiteral("print_pointer"));
         QCOMPARE(pointer.hotSpot(), QPoint(1, 1)); // in logical pixels, like the size
         QCOMPARE(pointer.pixmap().deviceIndependentSize(), QSizeF(32, 32));
     }
 
     void iconHasTheMenuSizes()
     {
-        const QIcon icon = platform::artworkIcon(QStringLiteral("snaprill"));
+        const QIcon icon = toolkit::artworkIcon(QStringLiteral("snaprill"));
         for (int size : {16, 32, 64})
             QCOMPARE(icon.availableSizes().contains(QSize(size, size)), true);
     }
 
     void unknownDrawingIsNull()
     {
-        QVERIFY(platform::artworkImage(QStringLiteral("no such drawing")).isNull());
-        QVERIFY(platform::renderArtwork(QStringLiteral(":/artwork/vistaro.svg"), 0).isNull());
+        QVERIFY(toolkit::artworkImage(QStringLiteral("no such drawing")).isNull());
+        QVERIFY(toolkit::renderArtwork(QStringLiteral(":/artwork/vistaro.svg"), 0).isNull());
     }
 
     // Twips follow the logical dots per inch: an inch stays 96 logical pixels however

@@ -1,7 +1,7 @@
 #include "about_box.h"
 #include "identity.h"
-#include "platform/help_window.h"
 #include "test_folder.h"
+#include "toolkit/help_window.h"
 
 #include "fetched.h"
 
@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-using platform::HelpWindow;
+using toolkit::HelpWindow;
 
 namespace {
 // A help file whose topics lie far apart, so going to one scrolls the window.
@@ -27,8 +27,8 @@ QByteArray helpText()
 
 HelpWindow* showHelp(const QString& file, const QString& keyword)
 {
-    platform::showHelp(file, keyword);
-    HelpWindow* window = platform::helpWindowIfOpen();
+    toolkit::showHelp(file, keyword);
+    HelpWindow* window = toolkit::helpWindowIfOpen();
     if (window)
         QCoreApplication::processEvents();
     return window;
@@ -48,7 +48,7 @@ class TestHelpWindow : public QObject {
 private slots:
     void cleanup()
     {
-        if (HelpWindow* window = platform::helpWindowIfOpen())
+        if (HelpWindow* window = toolkit::helpWindowIfOpen())
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -158,7 +158,7 @@ private slots:
         shell::SelectAppIdentity(FETCHED(int, identity));
         shell::appPaths().HelpFilePath = QStringLiteral(RESOURCES_DIR "/") + FETCHED(QString, file);
         shell::HelpContents();
-        HelpWindow* window = platform::helpWindowIfOpen();
+        HelpWindow* window = toolkit::helpWindowIfOpen();
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->currentTopic(), shell::appIdentity().HelpKeyword);
         QVERIFY(!window->text()->toPlainText().contains(QStringLiteral("cannot be shown")));

@@ -51,7 +51,7 @@ private slots:
     {
         ScriptedDialogs dialogs;
         shell::SelectAppIdentity(2);
-        dialogs.answerNextMessage(platform::msgbox::Ok);
+        dialogs.answerNextMessage(toolkit::msgbox::Ok);
         shell::SelectAppIdentity(7);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0].text, QStringLiteral("No application"));

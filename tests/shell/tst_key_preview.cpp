@@ -1,4 +1,4 @@
-#include "platform/form.h"
+#include "toolkit/form.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,7 +7,7 @@
 namespace {
 // A window that counts the keys it previews; its handler may take the focus away, as
 // a dialog opened from a key does.
-class CountingForm : public platform::Form {
+class CountingForm : public toolkit::Form {
 public:
     CountingForm()
     {

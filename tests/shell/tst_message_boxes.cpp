@@ -1,6 +1,6 @@
 #include "fetched.h"
-#include "platform/dialogs.h"
-#include "platform/qt_dialogs.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/qt_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QtTest>
 
-using namespace platform;
+using namespace toolkit;
 
 class TestMessageBoxes : public QObject {
     Q_OBJECT

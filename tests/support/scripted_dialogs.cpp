@@ -6,12 +6,12 @@
 
 ScriptedDialogs::ScriptedDialogs()
 {
-    platform::setDialogsForTesting(this);
+    toolkit::setDialogsForTesting(this);
 }
 
 ScriptedDialogs::~ScriptedDialogs()
 {
-    platform::setDialogsForTesting(nullptr);
+    toolkit::setDialogsForTesting(nullptr);
 }
 
 int ScriptedDialogs::messageBox(const QString& text, int style, const QString& title)
@@ -20,12 +20,12 @@ int ScriptedDialogs::messageBox(const QString& text, int style, const QString& t
     if (messageAnswers_.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("unexpected message box: ") + text), __FILE__,
                      __LINE__);
-        return platform::msgbox::Cancel;
+        return toolkit::msgbox::Cancel;
     }
     return messageAnswers_.dequeue();
 }
 
-QString ScriptedDialogs::fileDialog(const platform::FileDialogRequest& request)
+QString ScriptedDialogs::fileDialog(const toolkit::FileDialogRequest& request)
 {
     fileDialogs.append(request);
     if (fileAnswers_.isEmpty()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialogs.h"
+#include "toolkit/dialogs.h"
 
 #include <QList>
 #include <QQueue>
@@ -16,7 +16,7 @@ struct ShownBox {
 // Stands in for every dialog while it lives: records each message box and file dialog
 // shown and returns the queued answers. A dialog nobody queued an answer for fails the
 // running test.
-class ScriptedDialogs final : public platform::Dialogs {
+class ScriptedDialogs final : public toolkit::Dialogs {
 public:
     ScriptedDialogs();
     ~ScriptedDialogs() override;
@@ -31,10 +31,10 @@ public:
     }
 
     QList<ShownBox> messages;
-    QList<platform::FileDialogRequest> fileDialogs;
+    QList<toolkit::FileDialogRequest> fileDialogs;
 
     int messageBox(const QString& text, int style, const QString& title) override;
-    QString fileDialog(const platform::FileDialogRequest& request) override;
+    QString fileDialog(const toolkit::FileDialogRequest& request) override;
     bool printerSetup() override;
 
 private:
