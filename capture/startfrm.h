@@ -5,7 +5,6 @@
 #include "toolkit/form_holder.h"
 
 #include <QString>
-#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -107,8 +106,9 @@ public:
     QPlainTextEdit* Text3;
     QPushButton* Command1;
     QPushButton* Command2;
-    // The last text taken from the clipboard; nothing until the first capture.
-    std::optional<QString> Text1;
+    // The last text taken from the clipboard. It starts as the hidden box's own caption,
+    // so copying exactly that word before any other text is not captured.
+    QString Text1 = QStringLiteral("Text1");
     // The captured texts that ViewText shows, each followed by CR LF.
     QString Text2;
     toolkit::Timer* Timer1;

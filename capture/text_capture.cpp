@@ -24,7 +24,7 @@ bool startfrm::CaptureText(const platform::ClipboardContent& content)
     Timer1->setEnabled(false);
     for (;;) {
         try {
-            appendCapturedText(*Text1);
+            appendCapturedText(Text1);
             Timer1->setEnabled(true);
             return true;
         } catch (const platform::Error&) {

@@ -60,7 +60,7 @@ private slots:
         QVERIFY(w->Timer2->isEnabled());
         QVERIFY(w->Text5->toPlainText().isEmpty());
         QVERIFY(w->Text3->toPlainText().isEmpty());
-        QVERIFY(!w->Text1.has_value());
+        QCOMPARE(w->Text1, QStringLiteral("Text1"));
         QVERIFY(fx->dialogs.messages.isEmpty());
     }
 

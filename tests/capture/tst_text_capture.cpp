@@ -50,7 +50,6 @@ private slots:
                                                << QByteArray("a\r\nb\nc\r\n\r\n");
         QTest::newRow("unicode as UTF-8")
             << "Grüße ✓" << QByteArray("Gr\xc3\xbc\xc3\x9f\x65 \xe2\x9c\x93\r\n");
-        QTest::newRow("the word Text1") << "Text1" << QByteArray("Text1\r\n");
         QTest::newRow("blanks only") << "  " << QByteArray("  \r\n");
     }
     void textIsWrittenExactly()
@@ -59,12 +58,25 @@ private slots:
         QCOMPARE(textFile(), FETCHED(QByteArray, bytes));
     }
 
+    // The hidden box starts holding "Text1": that word copied first is taken as already
+    // captured, and written only once another text came between.
+    void theWordText1IsNotCapturedFirst()
+    {
+        copy("Text1");
+        QVERIFY(!QFile::exists(fx->folder.file("screen.TXT")));
+        QVERIFY(w->Text2.isEmpty());
+        QVERIFY(w->Text3->toPlainText().isEmpty());
+        copy("other");
+        copy("Text1");
+        QCOMPARE(textFile(), QByteArray("other\r\nText1\r\n"));
+    }
+
     void textCopiedWhileUncheckedIsNeverWritten()
     {
         w->Check1->setChecked(false);
         copy("while off");
         QVERIFY(!QFile::exists(fx->folder.file("screen.TXT")));
-        QCOMPARE(w->Text1, std::nullopt);
+        QCOMPARE(w->Text1, QStringLiteral("Text1"));
         QTest::mouseClick(w->Check1, Qt::LeftButton, {}, QPoint(10, w->Check1->height() / 2));
         QVERIFY(w->Check1->isChecked());
         w->CaptureTick();
