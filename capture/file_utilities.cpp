@@ -79,6 +79,23 @@ std::optional<QString> chooseFileToDelete(const QString& title, const QString& p
     return std::nullopt;
 }
 
+// Linux tells SHOT1.bmp from SHOT1.BMP, where the group's own system did not: the group
+// takes every spelling of the extension (".BMP", ".bmp", ".Bmp" ...), while the base and
+// the number are matched as they are.
+QStringList bitmapExtensionSpellings()
+{
+    const QString lower = QStringLiteral(".bmp");
+    QStringList spellings;
+    for (int capitals = 0; capitals < 8; ++capitals) {
+        QString spelling = lower;
+        for (int letter = 0; letter < 3; ++letter)
+            if (capitals & (1 << letter))
+                spelling[letter + 1] = spelling[letter + 1].toUpper();
+        spellings << spelling;
+    }
+    return spellings;
+}
+
 void deleteSingleFile(const QString& title, const QString& preset, const QString& filter)
 {
     const std::optional<QString> chosen = chooseFileToDelete(title, preset, filter);
@@ -208,8 +225,12 @@ void startfrm::DeleteBitmapGroup()
     if (askYesNo(question) != toolkit::msgbox::Yes)
         return;
     // Missing numbers are skipped without a word.
-    for (int n = 1; n <= LastGroupNumber; ++n)
-        QFile::remove(group + QString::number(n) + QStringLiteral(".BMP"));
+    const QStringList extensions = bitmapExtensionSpellings();
+    for (int n = 1; n <= LastGroupNumber; ++n) {
+        const QString numbered = group + QString::number(n);
+        for (const QString& extension : extensions)
+            platform::attempt([&] { platform::deleteFile(numbered + extension); });
+    }
 }
 
 } // namespace snaprill

@@ -1,9 +1,10 @@
 #include "capture_fixture.h"
 #include "fetched.h"
 #include "platform/error.h"
+#include "platform/file_names.h"
+#include "platform/files.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -264,37 +265,52 @@ private slots:
         QCOMPARE(fx->folder.read("screen.TXT"), "kept");
     }
 
+    // The group is every numbered file of the base whatever the case of its extension, as
+    // a file system that ignores case would have it; the base and the number are matched
+    // byte for byte, so a base that is not UTF-8 is found too.
     void deleteGroup_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << Yes;
-        QTest::newRow("no") << No;
+        QTest::addColumn<QByteArray>("base");
+        QTest::newRow("yes") << Yes << QByteArray("SHOT");
+        QTest::newRow("no") << No << QByteArray("SHOT");
+        QTest::newRow("yes, a Latin-1 base") << Yes << QByteArray("SH\xc9T");
     }
     void deleteGroup()
     {
         QFETCH(int, answer);
-        const QStringList group{"SHOT1.BMP", "SHOT2.BMP", "SHOT40.BMP"};
-        const QStringList others{"SHOT.bmp", "SHOT100.BMP", "SHOTS1.BMP", "SHOT1.bmp",
-                                 "screen1.BMP"};
-        fx->folder.makeFolder("cap");
-        for (const QString& name : group + others)
-            fx->folder.write("cap/" + name, "bytes");
-        fx->dialogs.chooseNextFile(cap("SHOT.bmp"));
+        QFETCH(QByteArray, base);
+        const QByteArray folder = platform::encodeFileName(fx->folder.makeFolder("cap")) + '/';
+        const auto path = [&](const QByteArray& name) {
+            return platform::decodeFileName(folder + name);
+        };
+        const QList<QByteArray> group{base + "1.BMP",  base + "1.bmp",  base + "2.Bmp",
+                                      base + "40.bMp", base + "99.bmP", base + "7.BMp"};
+        const QList<QByteArray> others{
+            base + ".bmp",      base + "100.BMP",         base + "01.BMP",
+            base + "1.bmp.txt", base + "1.BMPX",          base + "X1.bmp",
+            base + "S1.BMP",    base.toLower() + "1.BMP", "screen1.BMP"};
+        for (const QByteArray& name : group + others)
+            platform::replaceFileContents(path(name), "bytes");
+        fx->dialogs.chooseNextFile(path(base + ".bmp"));
         fx->dialogs.answerNextMessage(answer);
         w->DeleteBitmapGroup();
         const toolkit::FileDialogRequest& dialog = fx->dialogs.fileDialogs.front();
         QCOMPARE(dialog.title, QStringLiteral("Delete All Bitmap Files in The Group"));
         QCOMPARE(dialog.fileName, captureSettings().BitmapBase);
         QCOMPARE(dialog.filter, QStringLiteral("Pictures(*.bmp)|*.bmp"));
+        // The question names the capitals' spelling only.
         QCOMPARE(fx->dialogs.messages.front().text,
-                 "Are you sure you want to delete all the bitmap files from " + cap("SHOT1.BMP") +
-                     " to " + cap("SHOT99.BMP") + " ? ? ?");
+                 "Are you sure you want to delete all the bitmap files from " +
+                     path(base + "1.BMP") + " to " + path(base + "99.BMP") + " ? ? ?");
         QCOMPARE(fx->dialogs.messages.front().style, 36);
-        QStringList left = QDir(fx->folder.file("cap")).entryList(QDir::Files, QDir::Name);
-        QStringList expected = answer == Yes ? others : group + others;
-        expected.sort();
-        left.sort();
-        QCOMPARE(left, expected);
+        const auto exists = [&](const QByteArray& name) {
+            return platform::attempt([&] { platform::fileLength(path(name)); });
+        };
+        for (const QByteArray& name : group)
+            QVERIFY2(exists(name) == (answer == No), name.constData());
+        for (const QByteArray& name : others)
+            QVERIFY2(exists(name), name.constData());
         // Neither delete command changes the settings.
         QCOMPARE(fx->folder.read("snaprill.INI"), fx->defaultSettings());
     }
