@@ -94,7 +94,8 @@ void startfrm::composeMenu()
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    mnuutil = bar->addMenu(QStringLiteral("Utilities"));
+    // Alt+U opens it: no other menu of the bar claims the U.
+    mnuutil = bar->addMenu(QStringLiteral("&Utilities"));
     mnuutil->setObjectName(QStringLiteral("mnuutil"));
     ctdd = item(mnuutil, "ctdd", QStringLiteral("Change .TXT Default Name and Directory"));
     mnucodek = item(mnuutil, "mnucodek", QStringLiteral("&Delete  Single .&TXT File"));

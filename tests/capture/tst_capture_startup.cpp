@@ -198,7 +198,7 @@ private slots:
         QStringList bar;
         for (QAction* a : w->menuBar()->actions())
             bar << a->text();
-        QCOMPARE(bar, (QStringList{"Utilities", "&Help", "E&xit"}));
+        QCOMPARE(bar, (QStringList{"&Utilities", "&Help", "E&xit"}));
         QStringList utilities;
         for (QAction* a : w->mnuutil->actions())
             utilities << a->objectName() + "=" + a->text();
@@ -235,6 +235,26 @@ private slots:
         w->printerset->trigger();
         QVERIFY(fx->dialogs.allAnswersUsed());
         QCOMPARE(fx->dialogs.messages.size(), 1);
+    }
+
+    // Each menu of the bar opens with Alt and its own letter; Exit's key is left out here,
+    // as it ends the program.
+    void menusOpenWithAltAndTheirLetter_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Alt+U") << int(Qt::Key_U) << "mnuutil";
+        QTest::newRow("Alt+H") << int(Qt::Key_H) << "mnuhelp";
+    }
+    void menusOpenWithAltAndTheirLetter()
+    {
+        auto w = fx->start();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key(FETCHED(int, key)), Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(QApplication::activePopupWidget()->objectName(), FETCHED(QString, menu));
+        QApplication::activePopupWidget()->close();
     }
 
     // F1, with any shift state, opens the help file at its contents; no other key acts.
