@@ -135,6 +135,10 @@ void FileList::keyPressEvent(QKeyEvent* event)
         event->setAccepted(step.isAccepted());
         return;
     }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit enterPressed();
+        return;
+    }
     QListView::keyPressEvent(event);
 }
 

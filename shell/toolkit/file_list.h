@@ -35,6 +35,7 @@ signals:
     void mousePressed(Qt::MouseButton button);
     void mouseReleased(Qt::MouseButton button);
     void keyReleased(int virtualKey);
+    void enterPressed();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -62,6 +62,20 @@ void Form::centreOnScreen()
          area.y() + (area.height() - frame.height()) / 2);
 }
 
+void Form::showInFrontOf(QWidget* owner)
+{
+    if (owner) {
+        // Native windows first: the window system learns the owner before the window
+        // is mapped.
+        owner->window()->winId();
+        winId();
+        windowHandle()->setTransientParent(owner->window()->windowHandle());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void Form::showMaximisedNow()
 {
     // Bounded, so a window system that never maps the window cannot hold start-up.

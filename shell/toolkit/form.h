@@ -32,6 +32,11 @@ public:
     // left = (screen width - window width) / 2, top likewise, outer sizes.
     void centreOnScreen();
 
+    // Shows the window in front of its owner and gives it the keyboard. A modeless
+    // window stays above its owner, so a click on the owner cannot bury it, and asking
+    // for it again while it is open brings it back to the front.
+    void showInFrontOf(QWidget* owner);
+
     // Shows the window maximised and returns once the window system has given it its
     // size and the layout pass of that resize has run, as a start-up relies on it.
     void showMaximisedNow();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,6 +51,7 @@ HelpWindow::HelpWindow() : text_(new HelpText(this))
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" Help"));
     text_->setObjectName(QStringLiteral("HelpText"));
     text_->setOpenLinks(false);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     connect(text_, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         if (link.isRelative() && link.path().isEmpty() && link.hasFragment())
             goToTopic(link.fragment());
