@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace shell {
 
@@ -113,6 +114,7 @@ AboutBox::AboutBox()
     Cmd_OK->setAutoFillBackground(true);
     Cmd_OK->setDefault(true);
     connect(Cmd_OK, &QPushButton::clicked, this, &QWidget::close);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     Lbl_IconWorks =
         label(client(), "Lbl_IconWorks", {1140, 60, 5775, 1515}, serif(27.75, true), Red);
