@@ -11,6 +11,7 @@
 #include "toolkit/fonts.h"
 #include "toolkit/image_box.h"
 #include "toolkit/palette.h"
+#include "toolkit/path_text.h"
 #include "toolkit/timer.h"
 #include "toolkit/twips.h"
 #include "viewer_settings.h"
@@ -96,13 +97,13 @@ void Form2::showView()
 
 void Form2::setLabelText(const QString& text)
 {
-    Label3->setText(text);
+    toolkit::setPathText(Label3, text);
     Label3->adjustSize();
 }
 
 QString Form2::labelText() const
 {
-    return Label3->text();
+    return toolkit::pathText(Label3);
 }
 
 void Form2::setLabelColor(int paletteIndex)

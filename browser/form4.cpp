@@ -10,12 +10,14 @@
 #include "toolkit/line.h"
 #include "toolkit/palette.h"
 #include "toolkit/twips.h"
+#include "toolkit/whole_text.h"
 #include "viewer_settings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -69,6 +71,7 @@ void Form4::compose()
     Text1 = placed(new QLineEdit(area), "Text1", {2640, 120, 495, 435});
     Text1->setAlignment(Qt::AlignCenter);
     Text1->setFont(sansSerifFont(12));
+    toolkit::keepTextWhole(Text1);
     Frame1 =
         placed(new QGroupBox(QStringLiteral("Loop Mode"), area), "Frame1", {60, 840, 3375, 735});
     Frame1->setFont(sansSerifFont(12));
@@ -208,6 +211,26 @@ void Form4::closeEvent(QCloseEvent* event)
     Form::closeEvent(event);
     if (event->isAccepted())
         browser_.show();
+}
+
+// Enter presses the button that has the focus, and is Save anywhere else; Escape is
+// Cancel. The controls pass both keys on to the dialog.
+void Form4::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else
+            Save();
+        break;
+    case Qt::Key_Escape:
+        Cancel();
+        break;
+    default:
+        Form::keyPressEvent(event);
+    }
 }
 
 bool Form4::eventFilter(QObject* watched, QEvent* event)

@@ -1,3 +1,4 @@
+#include "platform/held_keys.h"
 #include "startfrm.h"
 #include "toolkit/artwork.h"
 
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    platform::reportHeldKeysOnce();
     QApplication::setApplicationName(QStringLiteral("Vistaro"));
     QApplication::setWindowIcon(toolkit::artworkIcon(QStringLiteral("vistaro")));
     vistaro::startfrm window;

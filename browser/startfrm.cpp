@@ -264,8 +264,12 @@ void startfrm::connectHandlers()
     connect(File1, &toolkit::FileList::mousePressed, this, &startfrm::onFileMousePress);
     connect(File1, &toolkit::FileList::mouseReleased, this, [this] { MarkCurrentCell(); });
     connect(File1, &toolkit::FileList::keyReleased, this, &startfrm::onFileKeyUp);
-    for (int i = 0; i < CellCount; ++i)
+    connect(File1, &toolkit::FileList::enterPressed, this, &startfrm::onFileEnter);
+    // Enter on a name box does what a click on its cell does.
+    for (int i = 0; i < CellCount; ++i) {
         connect(open[i], &toolkit::ImageBox::clicked, this, [this, i] { OpenCellFullScreen(i); });
+        connect(filename[i], &QLineEdit::returnPressed, this, [this, i] { OpenCellFullScreen(i); });
+    }
     connect(Image1, &toolkit::ImageBox::clicked, this, [this] {
         platform::attempt([&] {
             form2().showView();
@@ -314,7 +318,7 @@ void startfrm::onReset()
 
 void startfrm::onSetup()
 {
-    platform::attempt([&] { form4().show(); });
+    platform::attempt([&] { form4().showInFrontOf(this); });
 }
 
 void startfrm::closeEvent(QCloseEvent* event)

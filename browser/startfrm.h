@@ -72,6 +72,8 @@ public:
 
     // The path label: the current picture's full path.
     void setPathLabel(const QString& path);
+    // The exact path the path label shows, empty when no file is current.
+    QString pathLabel() const;
     // Marks name boxes 0 to 19 against the path label: equal and not empty yellow,
     // different white.
     void markNameBoxes(Qt::CaseSensitivity sensitivity);
@@ -154,6 +156,7 @@ private:
     void onNameBoxFocus(int i, bool gained);
     void onFileMousePress();
     void onFileKeyUp(int virtualKey);
+    void onFileEnter();
     void showCurrentPath(const QString& path);
 
     // The cells' pictures, so a resize re-fits them without decoding them again.

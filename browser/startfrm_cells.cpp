@@ -11,12 +11,14 @@
 #include "toolkit/folder_list.h"
 #include "toolkit/image_box.h"
 #include "toolkit/palette.h"
+#include "toolkit/path_text.h"
 #include "toolkit/timer.h"
 #include "toolkit/twips.h"
 #include "viewer_settings.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -51,14 +53,19 @@ const QString startfrm::PrintFailedMessage =
 
 void startfrm::setPathLabel(const QString& path)
 {
-    Label1->setText(path);
+    toolkit::setPathText(Label1, path);
+}
+
+QString startfrm::pathLabel() const
+{
+    return toolkit::pathText(Label1);
 }
 
 void startfrm::markNameBoxes(Qt::CaseSensitivity sensitivity)
 {
-    const QString current = Label1->text();
+    const QString current = pathLabel();
     for (int i = 0; i < CellCount; ++i) {
-        const QString text = filename[i]->text();
+        const QString text = toolkit::pathText(filename[i]);
         if (text.compare(current, sensitivity) == 0) {
             if (!text.isEmpty())
                 setNameBoxColor(i, toolkit::PaletteYellow);
@@ -79,7 +86,7 @@ void startfrm::onNameBoxFocus(int i, bool gained)
     if (!gained)
         return;
     browserState().SelectedCell = int16_t(i);
-    Label1->setText(browserState().CellTable[i].Path);
+    setPathLabel(browserState().CellTable[i].Path);
 }
 
 void startfrm::OpenCellFullScreen(int i)
@@ -91,7 +98,7 @@ void startfrm::OpenCellFullScreen(int i)
     const QString path = state.CellTable[i].Path;
     if (path.isEmpty())
         return;
-    Label1->setText(path);
+    setPathLabel(path);
     attempt([&] { form2().setLabelText(path); });
     attempt([&] { form2().Image1->setPicture(open[i]->picture()); });
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -163,10 +170,24 @@ void startfrm::showHelpContents()
     shell::HelpContents();
 }
 
+namespace {
+// A name box gains or loses the focus because the user moved it there or away. The
+// window losing and regaining activation (a dialog, a message box, another program)
+// hands the same box the focus back: that selects nothing, or the path label would
+// fall back to the box's cell after every dialog.
+bool userMovedFocus(const QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+} // namespace
+
 bool startfrm::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool focusIn = event->type() == QEvent::FocusIn;
-    if (focusIn || event->type() == QEvent::FocusOut) {
+    if (userMovedFocus(event)) {
+        const bool focusIn = event->type() == QEvent::FocusIn;
         for (int i = 0; i < CellCount; ++i) {
             if (watched == filename[i]) {
                 onNameBoxFocus(i, focusIn);

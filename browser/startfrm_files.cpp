@@ -5,12 +5,14 @@
 #include "form2.h"
 #include "identity.h"
 #include "platform/error.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/file_list.h"
 #include "toolkit/folder_list.h"
 #include "toolkit/image_box.h"
+#include "toolkit/path_text.h"
 #include "toolkit/virtual_keys.h"
 #include "viewer_settings.h"
 
@@ -31,8 +33,8 @@ const QString startfrm::DeleteFailedMessage =
 
 QString startfrm::DeleteQuestion(const QString& path)
 {
-    return QStringLiteral("Do you really want to delete this file, ") + path +
-           QStringLiteral(", permanently?");
+    return QStringLiteral("Do you really want to delete this file, ") +
+           platform::displayFileName(path) + QStringLiteral(", permanently?");
 }
 
 namespace {
@@ -47,7 +49,7 @@ void warn(const QString& text)
 void startfrm::showCurrentPath(const QString& path)
 {
     Form2& view = form2();
-    Label1->setText(path);
+    setPathLabel(path);
     view.setLabelText(path);
 }
 
@@ -55,13 +57,13 @@ void startfrm::showCurrentPath(const QString& path)
 // cancelled dialog changes nothing and shows nothing.
 void startfrm::renameCurrentFile(const QString& preset)
 {
-    if (Label1->text().isEmpty()) {
+    if (pathLabel().isEmpty()) {
         warn(NoFileSelectedMessage);
         return;
     }
     toolkit::FileDialogRequest request;
     request.kind = toolkit::FileDialogRequest::Kind::Save;
-    request.fileName = preset;
+    request.fileName = platform::displayFileName(preset);
     request.cancelError = true;
     QString renamed;
     try {
@@ -69,8 +71,10 @@ void startfrm::renameCurrentFile(const QString& preset)
     } catch (const platform::Error&) {
         return;
     }
-    const QString old = Label1->text();
-    if (renamed.isEmpty() || renamed == old)
+    const QString old = pathLabel();
+    // The dialog shows the name as the lists do; taken back unchanged, it names the
+    // same file.
+    if (renamed.isEmpty() || renamed == old || renamed == platform::displayFileName(old))
         return;
     try {
         platform::renameFile(old, renamed);
@@ -81,8 +85,8 @@ void startfrm::renameCurrentFile(const QString& preset)
     attempt([&] { File1->refresh(); });
     BrowserState& state = browserState();
     for (int i = 0; i < ActiveCells; ++i) {
-        if (filename[i]->text().compare(old, Qt::CaseInsensitive) == 0) {
-            filename[i]->setText(renamed);
+        if (toolkit::pathText(filename[i]).compare(old, Qt::CaseInsensitive) == 0) {
+            toolkit::setPathText(filename[i], renamed);
             state.CellTable[i].Path = renamed;
         }
     }
@@ -93,7 +97,7 @@ void startfrm::renameCurrentFile(const QString& preset)
 // file list stay as they were.
 void startfrm::deleteCurrentFile()
 {
-    const QString path = Label1->text();
+    const QString path = pathLabel();
     if (path.isEmpty()) {
         warn(NoFileSelectedMessage);
         return;
@@ -113,7 +117,7 @@ void startfrm::deleteCurrentFile()
     attempt([&] { File1->setPath(Dir1->path()); });
     BrowserState& state = browserState();
     for (int i = 0; i < CellCount; ++i) {
-        if (filename[i]->text().compare(path, Qt::CaseInsensitive) == 0) {
+        if (toolkit::pathText(filename[i]).compare(path, Qt::CaseInsensitive) == 0) {
             open[i]->setPicture(pictures::Picture());
             filename[i]->clear();
             state.CellTable[i].Path.clear();
@@ -130,7 +134,7 @@ void startfrm::onKeyDown(int virtualKey)
     case keys::F4:
         platform::endProgram();
     case keys::F7:
-        attempt([&] { renameCurrentFile(Label1->text()); });
+        attempt([&] { renameCurrentFile(pathLabel()); });
         break;
     case keys::Delete:
         attempt([&] { deleteCurrentFile(); });

@@ -6,6 +6,7 @@
 #include "toolkit/folder_list.h"
 #include "toolkit/image_box.h"
 #include "toolkit/palette.h"
+#include "toolkit/path_text.h"
 #include "toolkit/twips.h"
 #include "toolkit/virtual_keys.h"
 #include "viewer_settings.h"
@@ -66,8 +67,8 @@ void startfrm::PlaceThumbnail(bool markBeforeAdvance)
 {
     using platform::attempt;
     BrowserState& state = browserState();
-    attempt([&] { Label1->setText(CurrentFilePath()); });
-    const QString path = Label1->text();
+    attempt([&] { setPathLabel(CurrentFilePath()); });
+    const QString path = pathLabel();
     // A picture is decoded once per placement: every cell takes the measuring box's
     // picture. A file that cannot be loaded leaves the measuring box as it was.
     const bool loaded = attempt([&] { Picture2->setPicture(cellPictures_.reload(path)); });
@@ -81,7 +82,7 @@ void startfrm::PlaceThumbnail(bool markBeforeAdvance)
     if (n == 0 || loaded)
         open[n]->setPicture(Picture2->picture());
     state.CellTable[n].Path = path;
-    filename[n]->setText(path);
+    toolkit::setPathText(filename[n], path);
     if (markBeforeAdvance)
         MarkCurrentCell();
     state.NextCell = int16_t(state.NextCell + 1);
@@ -89,9 +90,9 @@ void startfrm::PlaceThumbnail(bool markBeforeAdvance)
 
 void startfrm::MarkCurrentCell()
 {
-    const QString current = Label1->text();
+    const QString current = pathLabel();
     for (int i = 0; i < ActiveCells; ++i) {
-        const QString text = filename[i]->text();
+        const QString text = toolkit::pathText(filename[i]);
         if (text.compare(current, Qt::CaseInsensitive) == 0) {
             if (!text.isEmpty())
                 setNameBoxColor(i, toolkit::PaletteYellow);
@@ -113,6 +114,24 @@ void startfrm::onFileKeyUp(int virtualKey)
     namespace keys = toolkit::keys;
     if ((virtualKey == keys::Left || virtualKey == keys::Right) && File1->listIndex() >= 0)
         PlaceThumbnail(true);
+}
+
+// Enter on the file list opens its current file full screen, as a click on the cell
+// that shows it would; a file not in a cell yet is placed first, as Left and Right do.
+void startfrm::onFileEnter()
+{
+    if (File1->listIndex() < 0)
+        return;
+    const QString path = CurrentFilePath();
+    const BrowserState& state = browserState();
+    for (int i = 0; i < ActiveCells; ++i) {
+        if (state.CellTable[i].Path == path) {
+            OpenCellFullScreen(i);
+            return;
+        }
+    }
+    PlaceThumbnail(true);
+    OpenCellFullScreen(state.NextCell - 1);
 }
 
 } // namespace vistaro

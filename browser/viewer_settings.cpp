@@ -41,7 +41,10 @@ BrowserState& browserState()
 QString shortestNumber(float value)
 {
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Plain decimal digits, never an exponent (0.0001, not 1e-04), and no more of them
+    // than the float needs to be read back exactly.
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (ec != std::errc())
         return QStringLiteral("0");
     return QString::fromLatin1(buffer, end - buffer);

@@ -1,4 +1,5 @@
 #include "browser_fixture.h"
+#include "fetched.h"
 #include "form2.h"
 #include "toolkit/file_list.h"
 #include "toolkit/folder_list.h"
@@ -37,6 +38,63 @@ private slots:
         f.window->File1->setFocus();
         QCOMPARE(f.window->nameBoxColor(1), toolkit::PaletteYellow);
         QCOMPARE(int(browserState().SelectedCell), 1);
+    }
+
+    // The window losing and regaining activation (a dialog closing) hands the name box
+    // the focus back without the user moving it: the path label keeps what a command
+    // put there, such as a renamed file's new path.
+    void windowActivationKeepsPathLabel()
+    {
+        BrowserFixture f;
+        f.showFolder("activation", {"a.bmp", "b.bmp"});
+        f.place(0);
+        f.window->show();
+        QApplication::setActiveWindow(f.window.get());
+        f.window->filename[5]->setFocus();
+        QCOMPARE(f.window->Label1->text(), QString());
+        f.window->setPathLabel("/renamed.bmp");
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(f.window.get());
+        QCOMPARE(f.window->focusWidget(), f.window->filename[5]);
+        QCOMPARE(f.window->Label1->text(), QStringLiteral("/renamed.bmp"));
+    }
+
+    // Enter opens a picture full screen as a click on its cell does: on a name box, its
+    // cell; on the file list, the cell showing the current file, placed first if no
+    // cell shows it yet.
+    void enterOpensPictureFullScreen_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("cell");
+        QTest::newRow("name box") << "name box" << -1 << 1;
+        QTest::newRow("file list, placed file") << "list" << 1 << 1;
+        QTest::newRow("file list, file not placed") << "list" << 2 << 2;
+    }
+    void enterOpensPictureFullScreen()
+    {
+        BrowserFixture f;
+        const QString dir = f.showFolder("enter", {"a.bmp", "b.bmp", "c.bmp"});
+        f.place(0);
+        f.place(1);
+        f.window->show();
+        QApplication::setActiveWindow(f.window.get());
+        QWidget* target = f.window->File1;
+        if (FETCHED(QString, where) == "name box")
+            target = f.window->filename[1];
+        else
+            f.window->File1->setListIndex(FETCHED(int, row));
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        const int cell = FETCHED(int, cell);
+        const QString path = browserState().CellTable[cell].Path;
+        QCOMPARE(path, dir + '/' + QString("abc"[cell]) + ".bmp");
+        Form2& view = f.window->form2();
+        QVERIFY(view.isVisible());
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(view.labelText(), path);
+        QVERIFY(view.Image1->picture().sharesDataWith(f.window->open[cell]->picture()));
+        QCOMPARE(int(browserState().SelectedCell), cell);
     }
 
     void clickingCellOpensHeldView_data()

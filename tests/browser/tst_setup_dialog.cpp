@@ -91,6 +91,8 @@ private slots:
             << QByteArray("3,0,0,\"/\",1\r\n") << "3" << true << true << 0;
         // A damaged record: the fields before the damage are read, the rest keep theirs.
         QTest::newRow("damaged") << QByteArray("7,x") << "7" << false << false << 3;
+        QTest::newRow("a tenth of a millisecond")
+            << QByteArray("0.0001,3,1,\"/\",0\r\n") << "0.0001" << false << false << 3;
     }
     void creationReadsSettingsFile()
     {
@@ -193,6 +195,84 @@ private slots:
         QCOMPARE(backgroundIndex(f.window->form2()), 4);
         QVERIFY(f.window->form2().Label3->isHidden());
         QCOMPARE(f.window->form2().slidePeriod(), 2500L);
+    }
+
+    // The interval box keeps its design size, so its font gives way for a long number:
+    // no digit may touch the box's edge, where it would be cut.
+    void intervalShowsWhole_data()
+    {
+        QTest::addColumn<QString>("interval");
+        QTest::newRow("one digit") << "3";
+        QTest::newRow("longest kept") << "65.9";
+        QTest::newRow("tenths") << "12.5";
+    }
+    void intervalShowsWhole()
+    {
+        SetupFixture f;
+        f.dialog->Command1->setFocus(); // no text cursor in the box
+        f.dialog->setIntervalText(FETCHED(QString, interval));
+        QCOMPARE(toolkit::twipsGeometry(f.dialog->Text1),
+                 (toolkit::TwipsRect{2640, 120, 495, 435}));
+        const QImage box = f.dialog->Text1->grab().toImage();
+        int first = box.width(), last = -1;
+        for (int y = 3; y < box.height() - 3; ++y) {
+            for (int x = 0; x < box.width(); ++x) {
+                if (qGray(box.pixel(x, y)) < 96) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        QVERIFY2(last >= 0, "no text drawn");
+        QVERIFY2(first > 3 && last < box.width() - 4,
+                 qPrintable(QStringLiteral("text from column %1 to %2 of %3")
+                                .arg(first)
+                                .arg(last)
+                                .arg(box.width())));
+        if (FETCHED(QString, interval) == "3")
+            QCOMPARE(f.dialog->Text1->font().pointSizeF(), 12.0);
+    }
+
+    // Enter presses the focused button and is Save anywhere else; Escape is Cancel.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Enter in the interval box") << "Text1" << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad Enter on the check box") << "Check1" << int(Qt::Key_Enter) << true;
+        QTest::newRow("Enter on an option") << "Option1" << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter on Cancel") << "Command2" << int(Qt::Key_Return) << false;
+        QTest::newRow("Escape in the interval box") << "Text1" << int(Qt::Key_Escape) << false;
+        QTest::newRow("Escape on Save") << "Command1" << int(Qt::Key_Escape) << false;
+    }
+    void keys()
+    {
+        SetupFixture f;
+        const QByteArray stored = f.folder.read(Ini);
+        f.dialog->Text1->setFocus();
+        f.dialog->Text1->setText("4");
+        auto* focus = f.dialog->findChild<QWidget*>(FETCHED(QString, focus));
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key(FETCHED(int, key)));
+        QVERIFY(f.dialogGone());
+        QVERIFY(f.window->isVisible());
+        if (FETCHED(bool, saved))
+            QVERIFY(f.folder.read(Ini).startsWith("4,3,1,"));
+        else
+            QCOMPARE(f.folder.read(Ini), stored);
+    }
+
+    // Asking for the dialog again while it is open brings it back in front of the
+    // browser, which it stays above.
+    void setupAgainBringsOpenDialogToFront()
+    {
+        SetupFixture f;
+        QApplication::setActiveWindow(f.window.get());
+        f.window->onSetup();
+        QCOMPARE(&f.window->form4(), f.dialog);
+        QTRY_COMPARE(QApplication::activeWindow(), f.dialog);
+        QCOMPARE(f.dialog->windowHandle()->transientParent(), f.window->windowHandle());
     }
 
     void closingByAnyMeansShowsBrowser_data()

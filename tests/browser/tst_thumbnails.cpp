@@ -1,21 +1,31 @@
 #include "browser_fixture.h"
 #include "fetched.h"
+#include "form2.h"
 #include "platform/file_names.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/file_list.h"
 #include "toolkit/folder_list.h"
 #include "toolkit/image_box.h"
 #include "toolkit/palette.h"
 #include "toolkit/twips.h"
+#include "toolkit/virtual_keys.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace vistaro;
 using toolkit::TwipsRect;
 
 namespace {
+// Whether a file is there under these exact name bytes, which need not be UTF-8.
+bool existsByBytes(const QByteArray& path)
+{
+    return ::access(path.constData(), F_OK) == 0;
+}
+
 bool near(double a, double b, double tolerance = 0.01)
 {
     return std::abs(a - b) < tolerance;
@@ -281,9 +291,53 @@ private slots:
         QCOMPARE(f.window->File1->listCount(), 1);
         QCOMPARE(f.window->File1->model()->index(0, 0).data().toString(), FETCHED(QString, shown));
         f.place(0);
-        QCOMPARE(platform::encodeFileName(f.window->Label1->text()), path);
+        QCOMPARE(platform::encodeFileName(f.window->pathLabel()), path);
         QCOMPARE(platform::encodeFileName(browserState().CellTable[0].Path), path);
         QCOMPARE(f.window->open[0]->picture().naturalPixelSize(), QSize(60, 20));
+
+        // Shown everywhere as the list shows it.
+        const QString shownPath = dir + '/' + FETCHED(QString, shown);
+        QCOMPARE(f.window->Label1->text(), shownPath);
+        QCOMPARE(f.window->filename[0]->text(), shownPath);
+        f.window->OpenCellFullScreen(0);
+        QCOMPARE(f.window->form2().Label3->text(), shownPath);
+        QCOMPARE(platform::encodeFileName(f.window->form2().labelText()), path);
+        f.window->form2().hide();
+
+        // The save-as dialog offers the shown name; taken back unchanged it renames nothing.
+        f.dialogs.chooseNextFile(shownPath);
+        f.window->onKeyDown(toolkit::keys::F7);
+        QCOMPARE(f.dialogs.fileDialogs.last().fileName, shownPath);
+        QVERIFY(existsByBytes(path));
+        QCOMPARE(platform::encodeFileName(f.window->pathLabel()), path);
+
+        // The deletion asks with the shown name and deletes the file by its own bytes.
+        f.dialogs.answerNextMessage(toolkit::msgbox::Yes);
+        f.window->onKeyDown(toolkit::keys::Delete);
+        QCOMPARE(f.dialogs.messages.last().text,
+                 "Do you really want to delete this file, " + shownPath + ", permanently?");
+        QVERIFY(!existsByBytes(path));
+        QVERIFY(f.dialogs.allAnswersUsed());
+    }
+
+    // A new name chosen for such a file renames it from its exact bytes, and every
+    // label then shows the new name.
+    void notUtf8NameRenamed()
+    {
+        BrowserFixture f;
+        const QString dir = f.folder.makeFolder("archive");
+        writeBmp(dir + "/plain.bmp", 60, 20, Qt::magenta);
+        const QByteArray path = QFile::encodeName(dir) + "/caf\xe9.bmp";
+        QCOMPARE(::rename(QFile::encodeName(dir + "/plain.bmp").constData(), path.constData()), 0);
+        f.window->Dir1->setPath(dir);
+        f.place(0);
+        f.dialogs.chooseNextFile(dir + "/tea.bmp");
+        f.window->onKeyDown(toolkit::keys::F7);
+        QVERIFY(QFileInfo::exists(dir + "/tea.bmp"));
+        QVERIFY(!existsByBytes(path));
+        QCOMPARE(f.window->Label1->text(), dir + "/tea.bmp");
+        QCOMPARE(f.window->filename[0]->text(), dir + "/tea.bmp");
+        QCOMPARE(browserState().CellTable[0].Path, dir + "/tea.bmp");
     }
 };
 

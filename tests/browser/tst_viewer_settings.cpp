@@ -22,6 +22,10 @@ private slots:
         QTest::newRow("half") << 2.5f << "/a" << QByteArray("2.5,3,1,\"/a\",0\r\n");
         QTest::newRow("below one") << 0.5f << "/a" << QByteArray("0.5,3,1,\"/a\",0\r\n");
         QTest::newRow("no exact binary") << 2.3f << "/a" << QByteArray("2.3,3,1,\"/a\",0\r\n");
+        // Plain digits whatever the size: never an exponent.
+        QTest::newRow("tiny") << 0.0001f << "/a" << QByteArray("0.0001,3,1,\"/a\",0\r\n");
+        QTest::newRow("tinier") << 1.5e-7f << "/a" << QByteArray("0.00000015,3,1,\"/a\",0\r\n");
+        QTest::newRow("large") << 1e7f << "/a" << QByteArray("10000000,3,1,\"/a\",0\r\n");
         QTest::newRow("comma") << 3.0f << "/a,b" << QByteArray("3,3,1,\"/a,b\",0\r\n");
         QTest::newRow("quote doubled")
             << 3.0f << "/say \"hi\"" << QByteArray("3,3,1,\"/say \"\"hi\"\"\",0\r\n");

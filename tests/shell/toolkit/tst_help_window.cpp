@@ -94,6 +94,30 @@ private slots:
         QVERIFY(!window->text()->toPlainText().contains(QStringLiteral("root:")));
     }
 
+    // Escape closes the help window and the about box, as their own buttons do.
+    void escapeCloses_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("help window") << "help";
+        QTest::newRow("about box") << "about";
+    }
+    void escapeCloses()
+    {
+        TestFolder folder;
+        folder.write("prog.hlp", "<p>text</p>");
+        QPointer<QWidget> window;
+        if (FETCHED(QString, window) == "help") {
+            window = showHelp(folder.file("prog.hlp"), "contents");
+        } else {
+            shell::ShowAboutBox();
+            window = shell::aboutBoxIfOpen();
+        }
+        QVERIFY(window && window->isVisible());
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+        QVERIFY(!window || !window->isVisible());
+    }
+
     void oneWindowReusedWithTheFileReadAgain()
     {
         TestFolder folder;
