@@ -33,7 +33,11 @@ CaptureState& captureState()
 
 CaptureSettings defaultCaptureSettings()
 {
-    const QString folder = shell::appPaths().ProgramFolder;
+    // Installed, the default captures go to a folder of their own in the user's pictures,
+    // made the first time the defaults are taken. One that cannot be made is no failure
+    // here: the first capture into it fails and asks for another place.
+    const QString folder = shell::appPaths().OutputFolder;
+    platform::makeFolders(folder);
     CaptureSettings d;
     d.BitmapBase = folder + QStringLiteral("/screen");
     d.TextFilePath = folder + QStringLiteral("/screen.TXT");

@@ -26,8 +26,9 @@ struct CaptureState {
 CaptureSettings& captureSettings();
 CaptureState& captureState();
 
-// <program folder>/screen, <program folder>/screen.TXT, 0,1,0,0,1: "Save to a file"
-// chosen and text capture on.
+// <output folder>/screen, <output folder>/screen.TXT, 0,1,0,0,1: "Save to a file"
+// chosen and text capture on. The output folder is the program's own where it is
+// portable, and is made when missing.
 CaptureSettings defaultCaptureSettings();
 
 // The file as written: the two names unchanged, then the five flags, each line ended

@@ -1,5 +1,6 @@
 #include "identity.h"
 
+#include "platform/files.h"
 #include "platform/system.h"
 #include "toolkit/dialogs.h"
 
@@ -62,6 +63,7 @@ struct Placement {
     QString home;
     QString helpFolder;
     QString firstFolder;
+    QString outputFolder;
 };
 
 // A portable program keeps everything in its own folder. Installed from a package
@@ -75,9 +77,13 @@ Placement placement()
         !programName().isEmpty() &&
         QFileInfo::exists(shared + Separator + baseName() + QStringLiteral("hlp"));
     if (!packaged && !platform::folderIsReadOnly(folder))
-        return {folder, folder, folder};
-    // The data folder is hidden and holds no pictures: browsing starts at home instead.
-    return {platform::userDataFolder(programName()), packaged ? shared : folder, QDir::homePath()};
+        return {folder, folder, folder, folder};
+    // The data folder is hidden: pictures made and browsed belong in the user's pictures
+    // folder, where the browser's folder list finds them.
+    const QString pictures = platform::userPicturesFolder();
+    return {platform::userDataFolder(programName()), packaged ? shared : folder,
+            platform::isFolder(pictures) ? pictures : QDir::homePath(),
+            QDir::cleanPath(pictures + Separator + programName())};
 }
 } // namespace
 
@@ -127,6 +133,7 @@ void ResolveAppPaths()
                          QStringLiteral("hlp");
     paths.SettingsFilePath =
         paths.ProgramFolder + Separator + paths.BaseName + QStringLiteral("INI");
+    paths.OutputFolder = withoutTrailingSeparator(place.outputFolder);
 }
 
 } // namespace shell

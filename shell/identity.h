@@ -18,6 +18,10 @@ struct AppPaths {
     QString BaseName;
     QString HelpFilePath;
     QString SettingsFilePath;
+    // Where the program's default output goes (the capture program's numbered pictures
+    // and text file): the program folder where it is portable, the folder named after the
+    // program in the user's pictures folder where it is installed. Not made here.
+    QString OutputFolder;
 };
 
 // The process-wide records, filled once at start-up.
@@ -36,8 +40,9 @@ void ResolveAppPaths();
 // when the program cannot write beside itself (see ResolveAppPaths). Needs the identity.
 QString programHome();
 
-// The folder a first start shows: the program's own folder where it is portable, the
-// user's home folder where it is installed or read-only.
+// The folder a first start shows: the program's own folder where it is portable; where
+// it is installed or read-only, the user's pictures folder, or the home folder when there
+// is none.
 QString firstFolder();
 
 inline const QString NoApplicationMessage = QStringLiteral("No application");

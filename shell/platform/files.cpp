@@ -403,6 +403,24 @@ void renameFile(const QString& from, const QString& to)
     }
 }
 
+bool makeFolders(const QString& path)
+{
+    const QByteArray name = encodeFileName(path);
+    struct stat info {};
+    if (statOf(name, info))
+        return S_ISDIR(info.st_mode);
+    // Each folder from the first one missing down; one made meanwhile by another
+    // program serves as well.
+    for (qsizetype slash = name.indexOf('/', 1);; slash = name.indexOf('/', slash + 1)) {
+        const QByteArray part = slash < 0 ? name : name.left(slash);
+        if (!part.isEmpty() && ::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (slash < 0)
+            break;
+    }
+    return statOf(name, info) && S_ISDIR(info.st_mode);
+}
+
 void deleteFile(const QString& path)
 {
     if (::unlink(encodeFileName(path).constData()) != 0)

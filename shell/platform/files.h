@@ -74,6 +74,10 @@ void appendToFile(const QString& path, const QByteArray& bytes);
 // reason for every refusal, a move to another file system included.
 void renameFile(const QString& from, const QString& to);
 
+// Makes a folder and the folders above it that are missing, as mkdir -p does; false
+// when it cannot (a file in the way, no permission). An existing folder is success.
+bool makeFolders(const QString& path);
+
 // Deletes a file permanently; throws platform::Error with the system's reason when it
 // cannot (a folder is never deleted).
 void deleteFile(const QString& path);

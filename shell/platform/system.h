@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 
@@ -14,6 +15,14 @@ bool folderIsReadOnly(const QString& folder);
 // The user's own folder for a program's files, $XDG_DATA_HOME/<name> (normally
 // ~/.local/share/<name>), created when missing.
 QString userDataFolder(const QString& name);
+
+// The user's pictures folder as the desktop names it: XDG_PICTURES_DIR in
+// $XDG_CONFIG_HOME/user-dirs.dirs (normally ~/.config/user-dirs.dirs), as xdg-user-dir
+// reads it, else ~/Pictures. Whether the folder exists is not checked.
+QString userPicturesFolder();
+// The folder that the lines of a user-dirs.dirs file give XDG_PICTURES_DIR, with a
+// leading $HOME replaced by home; empty when they give none, or only a relative one.
+QString picturesFolderFromUserDirs(QByteArrayView lines, const QString& home);
 
 // The Windows and system folder queries: write into the caller's buffer and return
 // the number of characters written. Linux has neither folder, so both write nothing.

@@ -12,8 +12,11 @@
 #include "viewers.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,6 +127,94 @@ private slots:
         putImageOnClipboard(solidImage(4, 4, Qt::red));
         w->CaptureTick();
         QVERIFY(QFile::exists(fx->folder.file("screen1.BMP")));
+    }
+
+    // Installed from the package, the settings stay in the data folder while the default
+    // captures go to a folder of their own in the user's pictures folder, made at the first
+    // start. The Utilities' return to the defaults goes there too. A folder that cannot be
+    // made does not stop the program: the capture's own failure question comes up.
+    void installedDefaultsGoToThePicturesFolder_data()
+    {
+        QTest::addColumn<QByteArray>("userDirs"); // home/.config/user-dirs.dirs; "" = none
+        QTest::addColumn<QString>("captures");    // relative to home
+        QTest::addColumn<bool>("made");
+        QTest::newRow("~/Pictures") << QByteArray() << "Pictures/snaprill" << true;
+        QTest::newRow("named by user-dirs.dirs")
+            << QByteArray("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n") << "Bilder/snaprill" << true;
+        QTest::newRow("cannot be made")
+            << QByteArray("XDG_PICTURES_DIR=\"$HOME/file/x\"\n") << "file/x/snaprill" << false;
+    }
+    void installedDefaultsGoToThePicturesFolder()
+    {
+        QFETCH(QByteArray, userDirs);
+        QTemporaryDir scratch;
+        const QString home = scratch.filePath("home");
+        const auto write = [](const QString& path, const QByteArray& bytes) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(scratch.filePath("share/snaprill/snaprill.hlp"), "<html></html>");
+        write(home + "/file", "not a folder");
+        if (!userDirs.isEmpty())
+            write(home + "/.config/user-dirs.dirs", userDirs);
+        const QByteArray realHome = qgetenv("HOME");
+        const QByteArray realConfig = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", realHome);
+            qputenv("XDG_CONFIG_HOME", realConfig);
+            qunsetenv("XDG_DATA_HOME");
+        });
+        qputenv("HOME", home.toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_DATA_HOME", scratch.filePath("data").toUtf8());
+        fx.reset();
+        fx = std::make_unique<CaptureFixture>(scratch.path());
+
+        auto w = fx->start();
+        const QString captures = home + '/' + FETCHED(QString, captures);
+        const QByteArray defaults =
+            (captures + "/screen\r\n" + captures + "/screen.TXT\r\n").toUtf8() + "0,1,0,0,1\r\n";
+        QFile ini(scratch.filePath("data/snaprill/snaprill.INI"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), defaults);
+        ini.close();
+        QVERIFY(!QFile::exists(fx->ini()));
+        QCOMPARE(QFileInfo(captures).isDir(), FETCHED(bool, made));
+        QVERIFY(w->isVisible());
+
+        auto* both = new QMimeData;
+        both->setText("a note");
+        both->setImageData(solidImage(4, 4, Qt::red));
+        QGuiApplication::clipboard()->setMimeData(both);
+        if (!FETCHED(bool, made)) {
+            // The text fails first and asks; No ends the program as it always does.
+            fx->dialogs.answerNextMessage(toolkit::msgbox::No);
+            QVERIFY_THROWS_EXCEPTION(platform::ProgramEnded, w->CaptureTick());
+            QCOMPARE(fx->dialogs.messages.front().text,
+                     QStringLiteral("Cannot find the path for .txt file or cannot open the text "
+                                    "file!  Do you want to retry?"));
+            return;
+        }
+        w->CaptureTick();
+        QVERIFY(QFileInfo(captures + "/screen1.BMP").size() > 1);
+        QFile text(captures + "/screen.TXT");
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        QCOMPARE(text.readAll(), QByteArray("a note\r\n"));
+
+        // A text file name no file can have: Change .TXT returns both names to the same
+        // defaults, and makes the folder again.
+        QVERIFY(QDir(captures).removeRecursively());
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("/x/s\r\n" + QByteArray(300, 'n') + "\r\n0,1,0,0,1\r\n");
+        ini.close();
+        fx->dialogs.answerNextMessage(toolkit::msgbox::Ok);
+        QVERIFY(w->ChangeTextFile());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), defaults);
+        QCOMPARE(captureSettings().BitmapBase, captures + "/screen");
+        QVERIFY(QFileInfo(captures).isDir());
     }
 
     void secondCopyEndsSilently()

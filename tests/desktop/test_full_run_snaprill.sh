@@ -13,6 +13,7 @@ package_session "$1"
 shots=$(mktemp -d)
 fresh_user
 data="$XDG_DATA_HOME/snaprill"
+captures="$HOME/Pictures/snaprill"
 shot_folder="$HOME/my shots"
 mkdir "$shot_folder"
 
@@ -73,20 +74,22 @@ copy_picture() {
     xclip -selection clipboard -t image/png -i "$work/$1.png"
 }
 
-# First start: the default settings in the user's data folder.
+# First start: the settings in the user's data folder, the default captures in a folder of
+# their own in the pictures folder, made for them.
 start_snaprill
-wait_for 5 settings_are "$data/screen" "$data/screen.TXT" "0,1,0,0,1" ||
-    fail "the first settings are not the defaults in $data: $(cat -A "$data/snaprill.INI")"
+wait_for 5 settings_are "$captures/screen" "$captures/screen.TXT" "0,1,0,0,1" ||
+    fail "the first settings are not the defaults in $captures: $(cat -A "$data/snaprill.INI")"
+[[ -d "$captures" ]] || fail "snaprill did not make $captures"
 options_picture first-start
 
 # Three pictures become screen1.BMP to screen3.BMP with their own pixels.
 colours=('#c03020' '#20a060' '#3050d0')
 for i in 1 2 3; do
     copy_picture "picture$i" "${colours[i - 1]}"
-    wait_for 5 same_picture "$work/picture$i.png" "$data/screen$i.BMP" ||
+    wait_for 5 same_picture "$work/picture$i.png" "$captures/screen$i.BMP" ||
         fail "screen$i.BMP is not picture $i"
 done
-[[ "$(text5_shows)" == "$data/screen3.BMP" ]] || fail "the saved name shown is $(text5_shows)"
+[[ "$(text5_shows)" == "$captures/screen3.BMP" ]] || fail "the saved name shown is $(text5_shows)"
 
 # Three texts are appended to screen.TXT in order, each followed by CR LF.
 texts=('Notes: "budget", plan, dates' $'Zweite Zeile: Grüße\r\nline two' $'\ttabbed,  and blanks  ')
@@ -94,10 +97,10 @@ texts=('Notes: "budget", plan, dates' $'Zweite Zeile: Grüße\r\nline two' $'\tt
 for text in "${texts[@]}"; do
     printf '%s' "$text" | xclip -selection clipboard -i
     printf '%s\r\n' "$text" >>"$work/expected.TXT"
-    wait_for 5 cmp -s "$data/screen.TXT" "$work/expected.TXT" ||
-        fail "screen.TXT is not as expected: $(od -c "$data/screen.TXT" | head)"
+    wait_for 5 cmp -s "$captures/screen.TXT" "$work/expected.TXT" ||
+        fail "screen.TXT is not as expected: $(od -c "$captures/screen.TXT" | head)"
 done
-[[ "$(text3_shows)" == "$data/screen.TXT" ]] || fail "the text file shown is $(text3_shows)"
+[[ "$(text3_shows)" == "$captures/screen.TXT" ]] || fail "the text file shown is $(text3_shows)"
 screenshot "$shots/captured.png"
 
 # ViewText, reached with the Tab key from the saved name: the texts, one per line.
@@ -136,7 +139,7 @@ rule="Bitmap file name should have 6 characters maximum, ending with an alpha ch
 [[ "$(message_text "$box")" == "$rule" ]] || fail "the naming rule reads: $(primary_selection)"
 xdotool key Return
 type_file_name "Save As" "$shot_folder/SHOT.bmp"
-wait_for 5 settings_are "$shot_folder/SHOT" "$data/screen.TXT" "0,1,0,0,1" ||
+wait_for 5 settings_are "$shot_folder/SHOT" "$captures/screen.TXT" "0,1,0,0,1" ||
     fail "the new base is not saved: $(cat -A "$data/snaprill.INI")"
 copy_picture picture4 '#e0c010'
 wait_for 5 same_picture "$work/picture4.png" "$shot_folder/SHOT1.BMP" ||
@@ -151,21 +154,21 @@ same_options first-start before-exit && fail "the changed options look like the 
 
 # The group of the first three pictures is deleted after the question; nothing else.
 snaprill_utility 4
-type_file_name "Delete All Bitmap Files in The Group" "$data/screen.bmp"
+type_file_name "Delete All Bitmap Files in The Group" "$captures/screen.bmp"
 box=$(message_box "the question")
-question="Are you sure you want to delete all the bitmap files from ${data}/screen1.BMP to ${data}/screen99.BMP ? ? ?"
+question="Are you sure you want to delete all the bitmap files from ${captures}/screen1.BMP to ${captures}/screen99.BMP ? ? ?"
 [[ "$(message_text "$box")" == "$question" ]] || fail "the question reads: $(primary_selection)"
 screenshot "$shots/delete-question.png"
 xdotool key Return
-wait_for 5 bash -c "! ls '$data' | grep -q '^screen[0-9]'" ||
-    fail "the group is still there: $(ls "$data")"
+wait_for 5 bash -c "! ls '$captures' | grep -q '^screen[0-9]'" ||
+    fail "the group is still there: $(ls "$captures")"
 [[ -f "$shot_folder/SHOT1.BMP" ]] || fail "SHOT1.BMP of another group went too"
-cmp -s "$data/screen.TXT" "$work/expected.TXT" || fail "screen.TXT changed"
+cmp -s "$captures/screen.TXT" "$work/expected.TXT" || fail "screen.TXT changed"
 
 # Exit, from the menu bar's own key, writes the settings and ends the program.
 xdotool windowactivate --sync "$main" key alt+x
 wait_for 5 bash -c "! kill -0 $snaprill_pid 2>/dev/null" || fail "Exit did not end the program"
-settings_are "$shot_folder/SHOT" "$data/screen.TXT" "0,0,0,1,0" ||
+settings_are "$shot_folder/SHOT" "$captures/screen.TXT" "0,0,0,1,0" ||
     fail "Exit saved: $(cat -A "$data/snaprill.INI")"
 
 # A new start through the desktop entry: the same options on screen ...
@@ -183,7 +186,7 @@ sleep 1
 xclip -selection clipboard -o -t TARGETS | grep -q '^image/png$' ||
     fail "the picture left the clipboard although Clipboard was chosen"
 [[ ! -e "$shot_folder/SHOT2.BMP" ]] || fail "a picture was saved although Clipboard was chosen"
-cmp -s "$data/screen.TXT" "$work/expected.TXT" || fail "a text was captured although text capture is off"
+cmp -s "$captures/screen.TXT" "$work/expected.TXT" || fail "a text was captured although text capture is off"
 
 # The restored base: with Save to a file chosen again, the next picture meets SHOT1.BMP
 # of the last run; No moves on to SHOT2.BMP.
@@ -203,9 +206,9 @@ same_picture "$work/picture4.png" "$shot_folder/SHOT1.BMP" || fail "No overwrote
 click_main 400 3300
 printf 'after the new start' | xclip -selection clipboard -i
 printf 'after the new start\r\n' >>"$work/expected.TXT"
-wait_for 5 cmp -s "$data/screen.TXT" "$work/expected.TXT" ||
-    fail "the text after the new start: $(od -c "$data/screen.TXT" | tail -n 3)"
-[[ "$(text3_shows)" == "$data/screen.TXT" ]] || fail "the text file shown is $(text3_shows)"
+wait_for 5 cmp -s "$captures/screen.TXT" "$work/expected.TXT" ||
+    fail "the text after the new start: $(od -c "$captures/screen.TXT" | tail -n 3)"
+[[ "$(text3_shows)" == "$captures/screen.TXT" ]] || fail "the text file shown is $(text3_shows)"
 screenshot "$shots/after-new-start.png"
 
 rm -rf "$shots"

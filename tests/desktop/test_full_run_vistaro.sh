@@ -100,11 +100,11 @@ client_area() {
 }
 
 # --- First start: settings in the user's data folder, palette colour 3, and the lists
-# on the home folder (the data folder is hidden and holds no pictures).
+# on the user's pictures folder.
 step "first start"
 start_from_menu
 wait_for 5 test -s "$settings" || fail "no settings file in $data"
-settings_are "3,3,1,\"$HOME\",0" "first start"
+settings_are "3,3,1,\"$pics\",0" "first start"
 await_maximised "$teal" first-start
 
 # --- Browsing: a click on the top of the folder list and the keys go up to the home
@@ -186,7 +186,7 @@ cp "$shots/poll.png" "$shots/show-later.png"
 xdotool windowactivate --sync "$(newest_box)" key F2
 wait_for 5 screen_shows "$tx" "$ty" "$silver" || fail "F2 did not change the background"
 screenshot "$shots/show-f2.png"
-settings_are "1,7,1,\"$HOME\",1" "F2 (which stores the folder the settings were read with)"
+settings_are "1,7,1,\"$pics\",1" "F2 (which stores the folder the settings were read with)"
 click_at 640 100
 wait_for 5 no_box || fail "a click on the background did not leave the view"
 wait_for 5 screen_shows "$tx" "$ty" "$blue" || fail "the browser did not come back"

@@ -24,6 +24,8 @@ private slots:
         platform::setProgramFolderForTesting({});
         qunsetenv("XDG_DATA_HOME");
     }
+    // The pictures folder is looked up under the scratch HOME, not the tester's.
+    void init() { qunsetenv("XDG_CONFIG_HOME"); }
 
     void selectsRowByNumber_data()
     {
@@ -112,43 +114,78 @@ private slots:
     }
 
     // Paths below are relative to a scratch folder: the executable sits in bin/,
-    // XDG_DATA_HOME names data/ (or, relative and so ignored, leaves home/.local/share).
+    // XDG_DATA_HOME names data/ (or, relative and so ignored, leaves home/.local/share),
+    // and the user's pictures folder is home/Pictures unless home/.config/user-dirs.dirs
+    // names home/Bilder.
     void placesWhatTheProgramWrites_data()
     {
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("installedHelp");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("relativeDataHome");
+        QTest::addColumn<QString>("pictures"); // the pictures folder made; "" = none
         QTest::addColumn<QString>("programFolder");
         QTest::addColumn<QString>("help");
         QTest::addColumn<QString>("firstFolder");
-        QTest::newRow("portable") << 2 << QString() << false << false << "bin"
+        QTest::addColumn<QString>("outputFolder");
+        QTest::newRow("portable") << 2 << QString() << false << false << "home/Pictures"
+                                  << "bin"
                                   << "bin/vistaro.hlp"
+                                  << "bin"
                                   << "bin";
         QTest::newRow("installed browser")
-            << 2 << "share/vistaro/vistaro.hlp" << false << false << "data/vistaro"
+            << 2 << "share/vistaro/vistaro.hlp" << false << false << "home/Pictures"
+            << "data/vistaro"
             << "share/vistaro/vistaro.hlp"
-            << "home";
+            << "home/Pictures"
+            << "home/Pictures/vistaro";
+        QTest::newRow("installed browser, no pictures folder")
+            << 2 << "share/vistaro/vistaro.hlp" << false << false << ""
+            << "data/vistaro"
+            << "share/vistaro/vistaro.hlp"
+            << "home"
+            << "home/Pictures/vistaro";
+        QTest::newRow("installed browser, pictures folder named by user-dirs.dirs")
+            << 2 << "share/vistaro/vistaro.hlp" << false << false << "home/Bilder"
+            << "data/vistaro"
+            << "share/vistaro/vistaro.hlp"
+            << "home/Bilder"
+            << "home/Bilder/vistaro";
         QTest::newRow("installed capture program")
-            << 1 << "share/snaprill/snaprill.hlp" << false << false << "data/snaprill"
+            << 1 << "share/snaprill/snaprill.hlp" << false << false << ""
+            << "data/snaprill"
             << "share/snaprill/snaprill.hlp"
-            << "home";
+            << "home"
+            << "home/Pictures/snaprill";
+        QTest::newRow("installed capture program, pictures folder named by user-dirs.dirs")
+            << 1 << "share/snaprill/snaprill.hlp" << false << false << "home/Bilder"
+            << "data/snaprill"
+            << "share/snaprill/snaprill.hlp"
+            << "home/Bilder"
+            << "home/Bilder/snaprill";
         QTest::newRow("another program's files installed beside")
-            << 2 << "share/snaprill/snaprill.hlp" << false << false << "bin"
+            << 2 << "share/snaprill/snaprill.hlp" << false << false << "home/Pictures"
+            << "bin"
             << "bin/vistaro.hlp"
+            << "bin"
             << "bin";
-        QTest::newRow("read-only folder") << 1 << QString() << true << false << "data/snaprill"
+        QTest::newRow("read-only folder") << 1 << QString() << true << false << "home/Pictures"
+                                          << "data/snaprill"
                                           << "bin/snaprill.hlp"
-                                          << "home";
+                                          << "home/Pictures"
+                                          << "home/Pictures/snaprill";
         QTest::newRow("relative data home ignored")
-            << 2 << "share/vistaro/vistaro.hlp" << false << true << "home/.local/share/vistaro"
+            << 2 << "share/vistaro/vistaro.hlp" << false << true << ""
+            << "home/.local/share/vistaro"
             << "share/vistaro/vistaro.hlp"
-            << "home";
+            << "home"
+            << "home/Pictures/vistaro";
     }
     void placesWhatTheProgramWrites()
     {
         QFETCH(bool, readOnly);
         QFETCH(QString, installedHelp);
+        QFETCH(QString, pictures);
         if (readOnly && geteuid() == 0)
             QSKIP("root can write into any folder, so none is read-only here");
         QTemporaryDir scratch;
@@ -156,6 +193,14 @@ private slots:
         QVERIFY(QDir().mkpath(root + QStringLiteral("bin")));
         if (!installedHelp.isEmpty())
             touch(root + installedHelp);
+        if (!pictures.isEmpty())
+            QVERIFY(QDir().mkpath(root + pictures));
+        if (pictures == QStringLiteral("home/Bilder")) {
+            touch(root + QStringLiteral("home/.config/user-dirs.dirs"));
+            QFile dirs(root + QStringLiteral("home/.config/user-dirs.dirs"));
+            QVERIFY(dirs.open(QIODevice::WriteOnly));
+            dirs.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+        }
         const QByteArray home = qgetenv("HOME");
         qputenv("HOME", (root + QStringLiteral("home")).toUtf8());
         qputenv("XDG_DATA_HOME",
@@ -180,6 +225,10 @@ private slots:
         QCOMPARE(paths.HelpFilePath, root + FETCHED(QString, help));
         QCOMPARE(paths.SettingsFilePath,
                  paths.ProgramFolder + QLatin1Char('/') + paths.BaseName + QStringLiteral("INI"));
+        QCOMPARE(paths.OutputFolder, root + FETCHED(QString, outputFolder));
+        // Only the program that writes there makes it, when it first does.
+        if (paths.OutputFolder != paths.ProgramFolder)
+            QVERIFY(!QFileInfo::exists(paths.OutputFolder));
     }
 };
 

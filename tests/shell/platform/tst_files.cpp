@@ -256,6 +256,36 @@ private slots:
         ::rmdir(folderBytes.constData());
     }
 
+    // As mkdir -p: every missing folder down to the last is made, and anything but a
+    // folder in the way is a failure.
+    void makeFoldersLikeMkdirP_data()
+    {
+        QTest::addColumn<QByteArray>("made"); // relative to the scratch folder
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("three levels") << QByteArray() << QByteArray("a/b/c") << true;
+        QTest::newRow("already there") << QByteArray("a/b") << QByteArray("a/b") << true;
+        QTest::newRow("trailing separator") << QByteArray() << QByteArray("a/b/") << true;
+        QTest::newRow("not UTF-8") << QByteArray() << QByteArray("caf\xe9/na\xefve") << true;
+        QTest::newRow("a file in the way") << QByteArray("f") << QByteArray("f/x") << false;
+        QTest::newRow("a file by that name") << QByteArray("f") << QByteArray("f") << false;
+    }
+    void makeFoldersLikeMkdirP()
+    {
+        QFETCH(QByteArray, made);
+        QFETCH(bool, folder);
+        const QByteArray root = QFile::encodeName(dir->path()) + '/';
+        if (made == "f")
+            writeBytes(dir->filePath("f"), "x");
+        else if (!made.isEmpty())
+            QVERIFY(QDir().mkpath(dir->filePath(QString::fromLatin1(made))));
+        QFETCH(QByteArray, asked);
+        QCOMPARE(platform::makeFolders(platform::decodeFileName(root + asked)), folder);
+        // Made under the exact bytes asked for.
+        struct stat info {};
+        QCOMPARE(::stat((root + asked).constData(), &info) == 0 && S_ISDIR(info.st_mode), folder);
+    }
+
     void fullDiskLeavesFilesAsTheyWere_data()
     {
         QTest::addColumn<bool>("noInodes");
