@@ -1,6 +1,7 @@
 #include "startfrm.h"
 
 #include "about_box.h"
+#include "caption_halo.h"
 #include "capture_settings.h"
 #include "identity.h"
 #include "platform/clipboard.h"
@@ -74,6 +75,12 @@ startfrm::startfrm()
     composeMenu();
     composeOptions();
     composeBoxes();
+    // The captions drawn straight over the last picture; Option1 has a grey background of
+    // its own.
+    const QList<QWidget*> captions{Options, Option2, Option3, Option4,
+                                   Label4,  Frame1,  Check1,  Label3};
+    for (QWidget* caption : captions)
+        addCaptionHalo(caption);
     setDesignInnerSize(DesignInnerWidth, DesignInnerHeight);
     setFixedSize(size());
     Timer1 = new toolkit::Timer(this, 300, true);
