@@ -114,7 +114,8 @@ private slots:
         }
         QVERIFY(window && window->isVisible());
         QApplication::setActiveWindow(window);
-        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+        QWidget* focus = window->focusWidget();
+        QTest::keyClick(focus ? focus : window.data(), Qt::Key_Escape);
         QVERIFY(!window || !window->isVisible());
     }
 
