@@ -17,9 +17,9 @@
 namespace shell {
 
 const QString AboutBox::MakerName = QStringLiteral("Halvane Software ");
-// The maker has no office for mail and no telephone line: the texts say so, and where
-// problems go, rather than invent either.
-const QString AboutBox::MakerAddress = QStringLiteral("Halvane Software\nno postal address");
+// The maker has no office for mail and no telephone line, so the place of an address
+// tells the terms the programs are given under, and the support line where problems go.
+const QString AboutBox::LicenceLine = QStringLiteral("Released under\nthe MIT licence.");
 const QString AboutBox::SupportLine =
     QStringLiteral("No telephone support:\nreport problems where\nyou got the program.");
 
@@ -136,7 +136,7 @@ AboutBox::AboutBox()
 
     centreOnScreen();
     Lbl_IconWorks->setCaption(appIdentity().Title);
-    Lbl_Info->setCaption(MakerAddress);
+    Lbl_Info->setCaption(LicenceLine);
     Lbl_InfoValues->setCaption(SupportLine);
     Lbl_Version->setCaption(appIdentity().VersionText);
 }

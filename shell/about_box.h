@@ -15,8 +15,8 @@ class Line;
 namespace shell {
 
 // The about box both programs share: the program's title, version and icon with the
-// maker's name, address and support line. It stays above other windows and does not
-// block the program behind it.
+// maker's name, the licence and the support line. It stays above other windows and
+// does not block the program behind it.
 class AboutBox : public toolkit::Form {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ public:
     static constexpr float DesignHeight = 4380;
 
     static const QString MakerName;
-    static const QString MakerAddress;
+    static const QString LicenceLine;
     static const QString SupportLine;
 };
 

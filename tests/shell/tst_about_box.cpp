@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(box->Lbl_IconWorks->text(), FETCHED(QString, shownTitle));
         QCOMPARE(box->Lbl_Version->caption(), FETCHED(QString, version));
         QCOMPARE(box->Lbl_Microsoft->caption(), QStringLiteral("Halvane Software "));
-        QCOMPARE(box->Lbl_Info->caption(), AboutBox::MakerAddress);
+        QCOMPARE(box->Lbl_Info->caption(), QStringLiteral("Released under\nthe MIT licence."));
         QCOMPARE(box->Lbl_InfoValues->caption(), AboutBox::SupportLine);
         QCOMPARE(box->windowTitle(), QStringLiteral("About"));
     }
@@ -117,7 +117,49 @@ private slots:
     void supportLineHasNoTelephoneNumber()
     {
         QVERIFY(!AboutBox::SupportLine.contains(QRegularExpression(QStringLiteral("\\d{3}"))));
-        QVERIFY(!AboutBox::MakerAddress.contains(QRegularExpression(QStringLiteral("\\d"))));
+    }
+
+    // The two texts under the line are wrapped within labels of fixed size: a longer
+    // text would lose its last line or its right end without a word said.
+    void textsUnderTheLineFitTheirLabels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("licence") << "Lbl_Info";
+        QTest::newRow("support") << "Lbl_InfoValues";
+    }
+    void textsUnderTheLineFitTheirLabels()
+    {
+        auto* label = qobject_cast<toolkit::Label*>(control(openBox(), FETCHED(QString, name)));
+        QVERIFY(label);
+        const QRect room = label->contentsRect();
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, label->caption());
+        QVERIFY2(room.contains(needed), qPrintable(QStringLiteral("%1 needs %2 x %3, has %4 x %5")
+                                                       .arg(label->caption())
+                                                       .arg(needed.width())
+                                                       .arg(needed.height())
+                                                       .arg(room.width())
+                                                       .arg(room.height())));
+    }
+
+    // The licence the box names is the one the sources are given under, and the help
+    // files' topic about the program names it as well.
+    void licenceMatchesTheLicenceFileAndTheHelp()
+    {
+        QFile licence(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../LICENSE"));
+        QVERIFY(licence.open(QIODevice::ReadOnly));
+        QVERIFY(licence.readLine().startsWith("MIT License"));
+        QVERIFY(AboutBox::LicenceLine.simplified().contains(QStringLiteral("the MIT licence")));
+        for (const char* help : {"vistaro.hlp", "snaprill.hlp"}) {
+            QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../resources/") +
+                       QLatin1String(help));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(QString::fromUtf8(file.readAll())
+                         .simplified()
+                         .contains(QStringLiteral("the MIT licence")),
+                     help);
+        }
     }
 
     void topmostCentredFixedAndNotModal()
