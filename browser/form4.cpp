@@ -3,6 +3,7 @@
 #include "form2.h"
 #include "identity.h"
 #include "platform/error.h"
+#include "platform/file_names.h"
 #include "startfrm.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/file_list.h"
@@ -47,6 +48,9 @@ std::optional<double> intervalOf(const QString& text)
     return value + 0.0; // -0 becomes 0
 }
 } // namespace
+
+const QString Form4::SaveFailedMessage =
+    QStringLiteral("The settings could not be saved to %1: %2.");
 
 Form4::Form4(startfrm& browser) : browser_(browser)
 {
@@ -186,7 +190,16 @@ void Form4::Save()
     CheckInterval();
     BrowserState& state = browserState();
     viewerSettings().SavedColorIndex = state.BackColorIndex;
-    attempt([&] { WriteSettingsRecord(browser_.File1->path()); });
+    try {
+        WriteSettingsRecord(browser_.File1->path());
+    } catch (const platform::Error& refusal) {
+        // The user asked for this write: a failure is said, where the automatic ones
+        // stay silent.
+        toolkit::messageBox(
+            SaveFailedMessage.arg(platform::displayFileName(shell::appPaths().SettingsFilePath),
+                                  refusal.description()),
+            toolkit::msgbox::Exclamation, shell::appIdentity().Title);
+    }
     close();
     attempt([&] { browser_.setBackColorIndex(state.BackColorIndex); });
     attempt([&] { browser_.form2().setBackColorIndex(state.BackColorIndex); });
@@ -226,6 +239,9 @@ void Form4::keyPressEvent(QKeyEvent* event)
             Save();
         break;
     case Qt::Key_Escape:
+        // As a click on Cancel would, the focus leaving the box applies what it holds.
+        if (focusWidget() == Text1)
+            CheckInterval();
         Cancel();
         break;
     default:

@@ -53,6 +53,8 @@ public:
     toolkit::Line* Line1 = nullptr;
     QPushButton* Command3 = nullptr;
 
+    static const QString SaveFailedMessage;
+
     static constexpr float DesignInnerWidth = 3495;
     static constexpr float DesignInnerHeight = 4350;
 

@@ -2,6 +2,7 @@
 #include "fetched.h"
 #include "form2.h"
 #include "form4.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/twips.h"
 
 #include <QCheckBox>
@@ -260,7 +261,28 @@ private slots:
         if (FETCHED(bool, saved))
             QVERIFY(f.folder.read(Ini).startsWith("4,3,1,"));
         else
-            QCOMPARE(f.folder.read(Ini), stored);
+            QCOMPARE(f.folder.read(Ini),
+                     stored); // The typed interval applies whichever way the dialog closed.
+        QCOMPARE(f.window->form2().slidePeriod(), 4000L);
+    }
+
+    // A Save the user asked for and the system refused is said, naming the file; the
+    // dialog still closes with the values in memory, as a Cancel would leave them.
+    void saveThatFailsSaysSo()
+    {
+        SetupFixture f;
+        QFile::remove(f.folder.file(Ini));
+        QDir().mkdir(f.folder.file(Ini)); // a folder in the file's place
+        f.dialogs.answerNextMessage(toolkit::msgbox::Ok);
+        QTest::mouseClick(f.dialog->Command1, Qt::LeftButton);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        const ShownBox box = f.dialogs.messages.first();
+        QVERIFY2(
+            box.text.startsWith("The settings could not be saved to " + f.folder.file(Ini) + ": "),
+            qPrintable(box.text));
+        QCOMPARE(box.style, int(toolkit::msgbox::Exclamation));
+        QCOMPARE(box.title, QStringLiteral("VISTARO W95&NT"));
+        QVERIFY(f.dialogGone());
     }
 
     // Asking for the dialog again while it is open brings it back in front of the
