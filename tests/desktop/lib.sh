@@ -159,13 +159,26 @@ type_file_name() {
     xdotool key Return
 }
 
+# managed WINDOW: the window manager has framed the window (and so placed and sized it).
+managed() {
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
+}
+
+# await_managed WINDOW: waits until the window manager has taken the window, and says
+# whether the window manager is still there when it does not.
+await_managed() {
+    wait_for 10 managed "$1" || fail "the window manager did not take the window $1 (openbox $(
+        kill -0 "${X_SESSION_WM_PID:-0}" 2>/dev/null && echo running || echo gone))"
+}
+
 # start_vistaro FOLDER: starts the copy of vistaro in FOLDER and waits for its main
-# window; pid and win name the process and the window.
+# window, framed by the window manager; pid and win name the process and the window.
 start_vistaro() {
     (cd "$1" && exec ./vistaro) &
     pid=$!
     wait_for 10 has_window "$vistaro_title" || fail "no main window"
     win=$(window_named "$vistaro_title")
+    await_managed "$win"
 }
 
 # start_on_folder PROGRAM_FOLDER PICTURE_FOLDER: starts vistaro with a settings record that

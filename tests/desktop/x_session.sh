@@ -26,9 +26,18 @@ unset QT_QPA_PLATFORM
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+export X_SESSION_WM_PID=$wm
+# On a loaded machine the window manager can take seconds to start; a test whose windows
+# appear before it would see them unmanaged (no frame, not maximised), so it must be there.
+wm_ready=
+for _ in $(seq 600); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        wm_ready=1
+        break
+    fi
+    kill -0 "$wm" 2>/dev/null || break
     sleep 0.05
 done
+[[ -n "$wm_ready" ]] || { echo "x_session: openbox did not start" >&2; exit 1; }
 
 "$@"
