@@ -3,10 +3,13 @@
 #include "error.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <memory>
 
 namespace platform {
@@ -55,12 +58,39 @@ QPrinter& currentPrinter(std::unique_ptr<QPrinter>& fresh)
         failPrinting();
     return *fresh;
 }
-} // namespace
 
-void printImage(const QPixmap& image)
+// The name of the n-th file printed under the chosen name: the name itself, then the
+// same name with -2, -3 ... before its extension.
+QString numberedName(const QString& chosen, int n)
 {
-    std::unique_ptr<QPrinter> fresh;
-    QPrinter& printer = currentPrinter(fresh);
+    if (n == 1)
+        return chosen;
+    const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+    qsizetype dot = chosen.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
+        dot = chosen.size();
+    return chosen.left(dot) + QLatin1Char('-') + QString::number(n) + chosen.mid(dot);
+}
+
+// A job printed into a file gets a file of its own, never one that exists: the first
+// free numbered name, claimed by creating it, so that neither a later job nor another
+// program picks it too.
+QString claimPrintFile(const QString& chosen)
+{
+    constexpr int MostNumbers = 9999;
+    for (int n = 1; n <= MostNumbers; ++n) {
+        const QString name = numberedName(chosen, n);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (file.error() != QFileDevice::OpenError || !QFileInfo::exists(name))
+            failPrinting(); // the folder is missing or cannot be written
+    }
+    failPrinting();
+}
+
+void paintImage(QPrinter& printer, const QPixmap& image)
+{
     QPainter painter;
     if (!painter.begin(&printer))
         failPrinting();
@@ -72,6 +102,28 @@ void printImage(const QPixmap& image)
     painter.drawPixmap(0, 0, image);
     if (!painter.end())
         failPrinting();
+}
+} // namespace
+
+void printImage(const QPixmap& image)
+{
+    std::unique_ptr<QPrinter> fresh;
+    QPrinter& printer = currentPrinter(fresh);
+    const QString chosenFile = printer.outputFileName();
+    if (chosenFile.isEmpty() || printerTarget()) {
+        paintImage(printer, image);
+        return;
+    }
+    const QString file = claimPrintFile(chosenFile);
+    printer.setOutputFileName(file);
+    const auto restore = qScopeGuard([&] { printer.setOutputFileName(chosenFile); });
+    try {
+        paintImage(printer, image);
+    } catch (const Error&) {
+        if (QFileInfo(file).size() == 0)
+            QFile::remove(file); // the claimed name, left unused
+        throw;
+    }
 }
 
 bool choosePrinter(const std::function<bool(QPrinter&)>& choose)

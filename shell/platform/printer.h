@@ -11,7 +11,9 @@ namespace platform {
 
 // Prints the image on one page of the current printer, as large as the page allows
 // without changing its proportions, and ends the job. Throws platform::Error when no
-// printer can be used.
+// printer can be used. A printer set up to print into a file never replaces a file:
+// each job goes to the chosen name, or the first free one of name-2, name-3 ... (the
+// number before the extension).
 void printImage(const QPixmap& image);
 
 // Printer set-up: `choose` is handed the printer chosen before (a fresh one the first
