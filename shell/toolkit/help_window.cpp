@@ -3,23 +3,44 @@
 #include "platform/error.h"
 #include "platform/files.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QTextObjectInterface>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace toolkit {
 
 namespace {
+// Pictures in help text take no room and show nothing. The default handler, when a
+// picture's data is not at hand, reads the named file itself (and so would wait for
+// ever on a FIFO or fill memory from /dev/zero).
+class NoPictures : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using QObject::QObject;
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat&) override { return {}; }
+    void drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) override {}
+};
+
 // Help text comes from a file beside the program; it is shown, never followed out of
-// the file: no pictures or pages are loaded from elsewhere.
+// the file: nothing it names (picture, style sheet, background, page) is read.
 class HelpText : public QTextBrowser {
 public:
-    using QTextBrowser::QTextBrowser;
-    QVariant loadResource(int, const QUrl&) override { return {}; }
+    explicit HelpText(QWidget* parent) : QTextBrowser(parent)
+    {
+        document()->documentLayout()->registerHandler(QTextFormat::ImageObject,
+                                                      new NoPictures(this));
+    }
+
+    // Every resource the document asks for is there and empty. A null answer would not
+    // do: the document then opens the file or URL by itself.
+    QVariant loadResource(int, const QUrl&) override { return QByteArray(); }
 };
 
 QString anchorMatching(const QTextDocument* document, const QString& keyword)
@@ -103,3 +124,5 @@ HelpWindow* helpWindowIfOpen()
 }
 
 } // namespace toolkit
+
+#include "help_window.moc"

@@ -8,6 +8,9 @@ shots=$(mktemp -d /tmp/vistaro-help-XXXX)
 help_title="Vistaro Help"
 
 dir=$(program_folder "$exe")
+pid=
+# A program that hung on its help file must not outlive the test.
+trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$dir"' EXIT
 cp "$(dirname "$exe")/vistaro.hlp" "$dir/" || fail "the build did not put vistaro.hlp beside the program"
 mkdir "$dir/pics"
 convert -size 120x80 xc:blue "BMP3:$dir/pics/blue.bmp"
@@ -56,9 +59,31 @@ xdotool windowactivate --sync "$(window_named "$help_title")" key --clearmodifie
 wait_for 5 eval '! has_window "$help_title"' || fail "the help window did not close"
 xdotool mousemove --sync 640 512 click 1
 wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "the view did not return to the browser"
+
+# --- A help file that names a FIFO or /dev/zero as its style sheet and a picture: the
+# help window shows the file and opens neither, so the program stays small and answers.
+mkfifo "$dir/endless"
+for target in /dev/zero "$dir/endless"; do
+    printf '<html><head><link rel="stylesheet" type="text/css" href="%s"></head><body>
+<h1><a name="contents"></a>Contents</h1><p>This help names %s.</p><img src="%s">
+<p>And file://%s too: <img src="file://%s"></p></body></html>\n' \
+        "$target" "$target" "$target" "$target" "$target" >"$dir/vistaro.hlp"
+    xdotool windowactivate --sync "$win" key --clearmodifiers F1
+    wait_for 10 has_window "$help_title" || fail "F1 opened no help window for a file naming $target"
+    help=$(window_named "$help_title")
+    await_managed "$help"
+    screenshot "$shots/help-naming-$(basename "$target").png" "$help"
+    # Escape closes the window only if the program went back to its events.
+    timeout 10 xdotool windowactivate --sync "$help" key --clearmodifiers Escape ||
+        fail "the help window naming $target could not be activated"
+    wait_for 10 eval '! has_window "$help_title"' ||
+        fail "the program no longer answers after showing a help file naming $target"
+    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+    ((rss < 300 * 1024)) || fail "the program grew to $rss kB showing a help file naming $target"
+done
+
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+e
 wait_for 10 ended || fail "Exit did not end the program"
 
 [[ -n "${KEEP_SHOTS:-}" ]] && echo "screenshots in $shots" || rm -rf "$shots"
-rm -rf "$dir"
 echo "desktop help: passed"
