@@ -1,6 +1,7 @@
 #include "printer.h"
 
 #include "error.h"
+#include "print_jobs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -103,6 +104,23 @@ void paintImage(QPrinter& printer, const QPixmap& image)
     if (!painter.end())
         failPrinting();
 }
+
+// A print server can accept a job and fail it a moment later (a backend that cannot
+// reach the device): the job is followed, for a few seconds at most, and one that ends
+// aborted, cancelled or stopped is a failed print. The title names this job alone.
+void printOnPrintServer(QPrinter& printer, const QPixmap& image)
+{
+    constexpr int FollowMs = 3000;
+    static int jobs = 0;
+    const QString title = QStringLiteral("%1 %2-%3")
+                              .arg(QCoreApplication::applicationName())
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(++jobs);
+    printer.setDocName(title);
+    paintImage(printer, image);
+    if (followPrintJob(printer.printerName(), title, FollowMs) == JobOutcome::Failed)
+        failPrinting();
+}
 } // namespace
 
 void printImage(const QPixmap& image)
@@ -110,8 +128,12 @@ void printImage(const QPixmap& image)
     std::unique_ptr<QPrinter> fresh;
     QPrinter& printer = currentPrinter(fresh);
     const QString chosenFile = printer.outputFileName();
-    if (chosenFile.isEmpty() || printerTarget()) {
+    if (printerTarget()) {
         paintImage(printer, image);
+        return;
+    }
+    if (chosenFile.isEmpty()) {
+        printOnPrintServer(printer, image);
         return;
     }
     const QString file = claimPrintFile(chosenFile);

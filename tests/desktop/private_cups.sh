@@ -38,6 +38,21 @@ start_private_cups() {
     # Filters run as the unprivileged lp user and must reach the spool inside.
     chmod 755 "$CUPS_ROOT"
     mkdir -p "$CUPS_ROOT"/{etc/ppd,spool/tmp,cache,state,log}
+    # The system's filters and backends, and one of our own that takes a job and fails
+    # it, as a printer that cannot be reached does.
+    mkdir -p "$CUPS_ROOT/bin/backend"
+    for part in /usr/lib/cups/*; do
+        [[ "$(basename "$part")" == backend ]] || ln -s "$part" "$CUPS_ROOT/bin/"
+    done
+    for backend in /usr/lib/cups/backend/*; do ln -s "$backend" "$CUPS_ROOT/bin/backend/"; done
+    cat >"$CUPS_ROOT/bin/backend/failing" <<'BACKEND'
+#!/bin/sh
+[ $# -eq 0 ] && { echo 'direct failing "Unknown" "A printer that fails every job"'; exit 0; }
+cat >/dev/null
+echo "ERROR: the test printer fails every job" >&2
+exit 1
+BACKEND
+    chmod 755 "$CUPS_ROOT/bin/backend/failing"
     cat >"$CUPS_ROOT/etc/cupsd.conf" <<CONF
 Listen $CUPS_ROOT/cups.sock
 Browsing No
@@ -59,7 +74,7 @@ StateDir $CUPS_ROOT/state
 AccessLog $CUPS_ROOT/log/access_log
 ErrorLog $CUPS_ROOT/log/error_log
 PageLog $CUPS_ROOT/log/page_log
-ServerBin /usr/lib/cups
+ServerBin $CUPS_ROOT/bin
 DataDir /usr/share/cups
 FileDevice No
 CONF
@@ -92,6 +107,13 @@ CONF
     PDF_OUT_EXISTED=""
     [[ -d "$PDF_OUT" ]] && PDF_OUT_EXISTED=1
     return 0
+}
+
+# add_failing_printer NAME: a queue that accepts each job, then aborts it (its backend
+# fails), made the default printer.
+add_failing_printer() {
+    lpadmin -p "$1" -E -v failing:/ -m raw -o printer-error-policy=abort-job >/dev/null 2>&1 &&
+        lpadmin -d "$1"
 }
 
 stop_private_cups() {

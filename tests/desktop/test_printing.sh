@@ -64,9 +64,17 @@ for _ in $(seq 25); do
     sleep 0.1
 done
 
-# --- With the printer gone, the Print menu says so and the browser carries on.
+# --- A printer that accepts the job and then fails it: the Print menu says so.
 xdotool mousemove --sync 640 512 click 1
 wait_for 5 screen_shows "$tx" "$ty" "0,0,255" || fail "the view did not return to the browser"
+add_failing_printer Broken || fail "the failing printer could not be set up"
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+p
+wait_for 10 has_window "^Vistaro$" || fail "a job the printer failed was not reported ($(lpstat -W all -o 2>&1 | tail -n2))"
+screenshot "$shots/failed-job.png"
+xdotool key Return
+wait_for 5 eval '! has_window "^Vistaro$"' || fail "the message did not close"
+
+# --- With the printer gone, the Print menu says so and the browser carries on.
 stop_private_cups
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+p
 wait_for 10 has_window "^Vistaro$" || fail "no message when no printer can be used"
