@@ -41,6 +41,28 @@ qint64 lengthOrZero(const QString& path)
     platform::attempt([&] { size = platform::fileLength(path); });
     return size;
 }
+
+// The picture a content offers, decoded when a step first needs it and once for both
+// steps. An offer that does not decode brings no picture at all: the steps then have
+// nothing to save or print, rather than the last capture's picture again.
+class OfferedPicture {
+public:
+    explicit OfferedPicture(const platform::ClipboardContent& content) : content_(content) {}
+
+    const pictures::Picture& get()
+    {
+        if (!decoded_ && content_.hasBitmap)
+            platform::attempt(
+                [&] { picture_ = pictures::Picture::fromImage(content_.decodedImage()); });
+        decoded_ = true;
+        return picture_;
+    }
+
+private:
+    const platform::ClipboardContent& content_;
+    pictures::Picture picture_;
+    bool decoded_ = false;
+};
 } // namespace
 
 void startfrm::CaptureTick()
@@ -55,6 +77,10 @@ void startfrm::CaptureTick()
 
 bool startfrm::captureContent(const platform::ClipboardContent& content)
 {
+    if (content.secret) {
+        passOverSecret(content);
+        return true;
+    }
     if (!CaptureText(content)) {
         // A picture that came with the failed text is handled by the next tick.
         if (content.hasBitmap) {
@@ -67,13 +93,14 @@ bool startfrm::captureContent(const platform::ClipboardContent& content)
     }
     // Each option is read at its own moment: the question of the save step lets the
     // user change them in between.
-    if ((Option2->isChecked() || Option3->isChecked()) && content.hasBitmap &&
+    OfferedPicture offered(content);
+    if ((Option2->isChecked() || Option3->isChecked()) && !offered.get().isNull() &&
         !Option4->isChecked()) {
-        if (!CapturePicture(content))
+        if (!CapturePicture(content, offered.get()))
             return false;
     }
-    if (Option1->isChecked() || Option3->isChecked())
-        PrintClipboardPicture(content);
+    if ((Option1->isChecked() || Option3->isChecked()) && !offered.get().isNull())
+        PrintClipboardPicture(content, offered.get());
     return true;
 }
 
@@ -101,19 +128,18 @@ void startfrm::AdvanceBitmapCounter()
     counter = value + 1 == 100 ? QStringLiteral("1") : QString::number(value + 1);
 }
 
-bool startfrm::CapturePicture(const platform::ClipboardContent& content)
+bool startfrm::CapturePicture(const platform::ClipboardContent& content,
+                              const pictures::Picture& picture)
 {
     AdvanceBitmapCounter();
-    platform::attempt([&] {
-        setPicture(pictures::Picture::fromImage(content.decodedImage()));
-        form2().Picture1->setPicture(picture_);
-    });
+    setPicture(picture);
+    platform::attempt([&] { form2().Picture1->setPicture(picture); });
     // With "Both Print + Save" the print step still needs the picture.
     if (Option2->isChecked())
         emptyClipboardIfHolding(content);
     for (;;) {
         try {
-            saveNumberedPicture();
+            saveNumberedPicture(picture);
             return true;
         } catch (const platform::Error&) {
         }
@@ -125,7 +151,7 @@ bool startfrm::CapturePicture(const platform::ClipboardContent& content)
 }
 
 // Asks before replacing a file of more than one byte; No moves on to the next number.
-void startfrm::saveNumberedPicture()
+void startfrm::saveNumberedPicture(const pictures::Picture& picture)
 {
     while (lengthOrZero(BitmapFileName()) > 1) {
         const int state = windowStateCode();
@@ -140,7 +166,8 @@ void startfrm::saveNumberedPicture()
             platform::endProgram();
         AdvanceBitmapCounter();
     }
-    pictures::savePictureAsBmp(picture_, BitmapFileName());
+    // Screenshots show whatever was on the screen: the new file is the user's alone.
+    pictures::savePictureAsBmp(picture, BitmapFileName(), platform::NewFileAccess::OwnerOnly);
     Text5->setPlainText(BitmapFileName());
 }
 
@@ -162,16 +189,17 @@ void startfrm::askToRetry(const QString& question)
 
 // Every step that fails is skipped, so both timers are always restored; nothing is
 // reported.
-void startfrm::PrintClipboardPicture(const platform::ClipboardContent& content)
+void startfrm::PrintClipboardPicture(const platform::ClipboardContent& content,
+                                     const pictures::Picture& picture)
 {
-    if (!content.hasBitmap)
+    if (picture.isNull())
         return;
     Timer1->setEnabled(false);
     platform::attempt([&] { form2().Timer1->setEnabled(true); });
-    platform::attempt([&] { setPicture(pictures::Picture::fromImage(content.decodedImage())); });
+    setPicture(picture);
     emptyClipboardIfHolding(content);
     platform::attempt([&] {
-        form2().Picture1->setPicture(picture_);
+        form2().Picture1->setPicture(picture);
         form2().showCovering();
     });
     platform::attempt([&] { form2().centrePicture(); });

@@ -50,10 +50,13 @@ public:
 
     // The capture engine, on Timer1: each content the clipboard received since the last
     // tick goes through the steps in turn. The steps return false when the tick ends.
+    // The picture steps take the content's picture as decoded, never a null one.
     void CaptureTick();
-    bool CapturePicture(const platform::ClipboardContent& content);
+    bool CapturePicture(const platform::ClipboardContent& content,
+                        const pictures::Picture& picture);
     void AdvanceBitmapCounter();
-    void PrintClipboardPicture(const platform::ClipboardContent& content);
+    void PrintClipboardPicture(const platform::ClipboardContent& content,
+                               const pictures::Picture& picture);
     bool ReportBitmapFailure(); // true: a new base was chosen, try again with it
     bool CaptureText(const platform::ClipboardContent& content);
     bool ReportTextFailure(); // true: a new file was chosen, try again with it
@@ -146,7 +149,8 @@ private:
     void chooseBitmapBase();
     bool captureContent(const platform::ClipboardContent& content);
     void appendCapturedText(const QString& text);
-    void saveNumberedPicture();
+    void passOverSecret(const platform::ClipboardContent& content);
+    void saveNumberedPicture(const pictures::Picture& picture);
     void emptyClipboardIfHolding(const platform::ClipboardContent& content);
 
     pictures::Picture picture_;

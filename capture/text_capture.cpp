@@ -35,9 +35,20 @@ bool startfrm::CaptureText(const platform::ClipboardContent& content)
     }
 }
 
+// A content a password manager marked as secret leaves no trace: it is not written, not
+// kept for the viewer, and not remembered as the last text either. It took the place of
+// the last text all the same, so the text copied before it counts as new once more.
+void startfrm::passOverSecret(const platform::ClipboardContent& content)
+{
+    if (content.hasText && Check1->isChecked())
+        Text1.clear();
+}
+
 void startfrm::appendCapturedText(const QString& text)
 {
-    platform::appendToFile(captureSettings().TextFilePath, (text + LineEnd).toUtf8());
+    // Copied texts hold passwords and private notes: a new file is the user's alone.
+    platform::appendToFile(captureSettings().TextFilePath, (text + LineEnd).toUtf8(),
+                           platform::NewFileAccess::OwnerOnly);
     // The limit concerns only the viewer's buffer: the file keeps every text.
     if (Text2.size() + text.size() > TextBufferLimit)
         Text2.clear();

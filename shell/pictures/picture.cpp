@@ -154,12 +154,13 @@ Picture decodePicture(const QByteArray& bytes)
     return Picture::fromImage(decodeRasterPicture(bytes));
 }
 
-void savePictureAsBmp(const Picture& picture, const QString& path)
+void savePictureAsBmp(const Picture& picture, const QString& path, platform::NewFileAccess access)
 {
     const QImage image = picture.image();
     if (image.isNull())
         invalidPicture();
-    platform::replaceFile(path, [&](QIODevice& file) { return writeBmp(file, image); });
+    platform::replaceFile(
+        path, [&](QIODevice& file) { return writeBmp(file, image); }, access);
 }
 
 } // namespace pictures

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -56,8 +58,10 @@ Picture loadPicture(const QString& path);
 Picture decodePicture(const QByteArray& bytes);
 
 // Writes a Windows .BMP file: 24-bit, or 32-bit when the picture has transparency. The
-// file is replaced whole or not at all. Throws platform::Error: 76 when the folder does
-// not exist, 75 when the file cannot be written, 481 for the empty picture.
-void savePictureAsBmp(const Picture& picture, const QString& path);
+// file is replaced whole or not at all; a new file gets the access asked for. Throws
+// platform::Error: 76 when the folder does not exist, 75 when the file cannot be written,
+// 481 for the empty picture.
+void savePictureAsBmp(const Picture& picture, const QString& path,
+                      platform::NewFileAccess access = platform::NewFileAccess::Usual);
 
 } // namespace pictures

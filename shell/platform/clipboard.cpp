@@ -82,4 +82,9 @@ void Clipboard::empty()
     changeItself([] { QGuiApplication::clipboard()->setMimeData(new QMimeData); });
 }
 
+bool hintMarksSecret(const QByteArray& value)
+{
+    return value.isEmpty() || value == "secret";
+}
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -38,5 +39,12 @@ private:
 };
 
 Clipboard& clipboard();
+
+// Password managers mark what they copy for the clipboard's other readers: a content
+// that offers this format with the value "secret" is neither kept nor shown.
+inline constexpr char PasswordHintFormat[] = "x-kde-passwordManagerHint";
+// Whether the hint, offered, marks a secret. One whose value could not be had (null or
+// empty) counts as the mark: it is offered for no other purpose.
+bool hintMarksSecret(const QByteArray& value);
 
 } // namespace platform

@@ -36,12 +36,20 @@ ClipboardContent readClipboard(ClipboardContent content)
     if (!data)
         return content;
     const QStringList formats = data->formats();
+    const QString format = offeredImageFormat(formats);
+    const QString hint = QString::fromLatin1(PasswordHintFormat);
+    if (formats.contains(hint) && hintMarksSecret(data->data(hint))) {
+        content.secret = true;
+        content.hasText = data->hasText();
+        content.text.clear();
+        content.hasBitmap = !format.isEmpty() || formats.contains(QtImageFormat);
+        return content;
+    }
     if (!content.hasText) {
         content.hasText = data->hasText();
         if (content.hasText)
             content.text = data->text();
     }
-    const QString format = offeredImageFormat(formats);
     if (!format.isEmpty()) {
         content.hasBitmap = true;
         content.encoded = data->data(format);
@@ -89,8 +97,10 @@ ClipboardContent ClipboardArrivals::read()
         if (const std::optional<X11ClipboardOffer> offer = x11_->read()) {
             content.hasText = offer->text.has_value();
             content.text = offer->text.value_or(QString());
-            // A picture's bytes are fetched through the toolkit.
-            if (!offer->offersImage)
+            content.secret = offer->secret;
+            content.hasBitmap = offer->secret && offer->offersImage;
+            // A picture's bytes are fetched through the toolkit; a secret's never.
+            if (!offer->offersImage || offer->secret)
                 return content;
         }
     }

@@ -21,6 +21,9 @@ struct ClipboardContent {
     bool hasBitmap = false; // any image format counts
     QImage image;           // a picture put there by this program itself
     QByteArray encoded;     // another program's picture, in the format it offered
+    // Marked secret by a password manager: what it offers is told, but neither its text
+    // nor its picture is read, so nothing of it can be kept.
+    bool secret = false;
 
     bool isEmpty() const { return !hasText && !hasBitmap; }
     // The picture, decoded; throws platform::Error (invalid picture) when there is none

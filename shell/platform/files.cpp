@@ -105,16 +105,24 @@ bool writeAll(int fd, const char* data, qint64 length, off_t offset = -1)
     return true;
 }
 
-// A fresh file beside the target, hidden from the file lists, with the target's
-// permissions (new files get the usual ones).
-int createTemporary(const QByteArray& target, QByteArray& temporary)
+// The mode a new file is created with; the umask may only narrow it.
+mode_t creationMode(NewFileAccess access)
+{
+    return access == NewFileAccess::OwnerOnly ? 0600 : 0666;
+}
+
+// A fresh file beside the target, hidden from the file lists. It is created with the
+// new file's permissions, so a private content is never readable by others, not even
+// while it is written; the caller gives it an existing target's own afterwards.
+int createTemporary(const QByteArray& target, QByteArray& temporary, NewFileAccess access)
 {
     const QByteArray folder = folderOf(target);
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + "/." + base + '.' +
                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              creationMode(access));
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -282,7 +290,8 @@ QByteArray readFileStart(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
-void replaceFile(const QString& path, const std::function<bool(QIODevice&)>& write)
+void replaceFile(const QString& path, const std::function<bool(QIODevice&)>& write,
+                 NewFileAccess access)
 {
     const QByteArray target = linkTarget(encodeFileName(path));
     struct stat old {};
@@ -294,7 +303,7 @@ void replaceFile(const QString& path, const std::function<bool(QIODevice&)>& wri
     QByteArray temporary;
     int fd = -1;
     if (!succeeded(WriteStep::Create,
-                   [&] { return (fd = createTemporary(target, temporary)) >= 0; })) {
+                   [&] { return (fd = createTemporary(target, temporary, access)) >= 0; })) {
         const bool readOnlyFolder = errno == EACCES || errno == EROFS;
         if (exists && readOnlyFolder && ::access(target.constData(), W_OK) == 0)
             return rewriteInPlace(target, write);
@@ -335,12 +344,13 @@ QByteArray readRegularFile(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
-void replaceFileContents(const QString& path, const QByteArray& bytes)
+void replaceFileContents(const QString& path, const QByteArray& bytes, NewFileAccess access)
 {
-    replaceFile(path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+    replaceFile(
+        path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); }, access);
 }
 
-void appendToFile(const QString& path, const QByteArray& bytes)
+void appendToFile(const QString& path, const QByteArray& bytes, NewFileAccess access)
 {
     const QByteArray name = encodeFileName(path);
     struct stat info {};
@@ -353,7 +363,7 @@ void appendToFile(const QString& path, const QByteArray& bytes)
     int fd = -1;
     if (!succeeded(WriteStep::Create, [&] {
             fd = exists ? ::open(name.constData(), flags)
-                        : ::open(name.constData(), flags | O_CREAT | O_EXCL, 0666);
+                        : ::open(name.constData(), flags | O_CREAT | O_EXCL, creationMode(access));
             return fd >= 0;
         }))
         accessError();

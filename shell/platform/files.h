@@ -54,20 +54,28 @@ QByteArray readFileStart(const QString& path, qint64 maxBytes);
 // is the reason, and a FIFO without a writer never blocks the caller.
 QByteArray readRegularFile(const QString& path, qint64 maxBytes);
 
+// Who may read a file that a write creates: everyone the user's umask allows, or the
+// user alone (for what may hold private content, such as captures). A file that is
+// there already keeps its own permissions either way.
+enum class NewFileAccess { Usual, OwnerOnly };
+
 // Replaces the file whole or not at all: write() fills a temporary file beside it,
 // which takes the file's place only when every write, flush, sync and close succeeded;
 // otherwise it is removed and the old file stays as it was. A link is followed and its
 // target replaced. Throws platform::Error: 76 when the folder does not exist, 75 when
 // the file cannot be written (write() returning false counts as failing) or something
 // other than a regular file has the name.
-void replaceFile(const QString& path, const std::function<bool(QIODevice&)>& write);
-void replaceFileContents(const QString& path, const QByteArray& bytes);
+void replaceFile(const QString& path, const std::function<bool(QIODevice&)>& write,
+                 NewFileAccess access = NewFileAccess::Usual);
+void replaceFileContents(const QString& path, const QByteArray& bytes,
+                         NewFileAccess access = NewFileAccess::Usual);
 
 // Adds the bytes at the end of the file, creating it when it does not exist, all or
 // nothing: a failed write cuts the file back to its old length (a file created here is
 // removed again). The file is closed before this returns. Throws platform::Error: 76
 // when the folder does not exist, 75 when the file cannot be written.
-void appendToFile(const QString& path, const QByteArray& bytes);
+void appendToFile(const QString& path, const QByteArray& bytes,
+                  NewFileAccess access = NewFileAccess::Usual);
 
 // Renames or moves a file, never replacing an existing one: a target that exists is
 // refused (error 58) instead of being lost. Throws platform::Error with the system's

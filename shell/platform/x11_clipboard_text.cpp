@@ -1,5 +1,7 @@
 #include "x11_clipboard_text.h"
 
+#include "clipboard.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QList>
@@ -35,6 +37,8 @@ struct X11ClipboardText::Connection {
     xcb_atom_t targets = XCB_ATOM_NONE;
     xcb_atom_t textProperty = XCB_ATOM_NONE;
     xcb_atom_t targetsProperty = XCB_ATOM_NONE;
+    xcb_atom_t passwordHint = XCB_ATOM_NONE;
+    xcb_atom_t hintProperty = XCB_ATOM_NONE;
     xcb_atom_t incr = XCB_ATOM_NONE;
 
     ~Connection() { xcb_disconnect(connection); }
@@ -76,21 +80,30 @@ struct X11ClipboardText::Connection {
         return names;
     }
 
-    // The owner's answers to both requests, or false after the timeout.
-    bool waitForAnswers(xcb_atom_t* textAnswer, xcb_atom_t* targetsAnswer)
+    // The owner's answer to each request (the property it filled, or none when it
+    // refused), told apart by target; false after the timeout.
+    struct Request {
+        xcb_atom_t target;
+        xcb_atom_t answer = XCB_ATOM_NONE;
+        bool answered = false;
+    };
+    bool waitForAnswers(QList<Request*> requests)
     {
         QElapsedTimer clock;
         clock.start();
-        int answers = 0;
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
                 if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
                     const auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-                    *(notify->target == targets ? targetsAnswer : textAnswer) = notify->property;
-                    ++answers;
+                    for (Request* request : requests)
+                        if (request->target == notify->target) {
+                            request->answer = notify->property;
+                            request->answered = true;
+                        }
                 }
                 free(event);
-                if (answers == 2)
+                if (std::all_of(requests.begin(), requests.end(),
+                                [](const Request* r) { return r->answered; }))
                     return true;
             }
             const qint64 left = AnswerTimeoutMs - clock.elapsed();
@@ -99,6 +112,18 @@ struct X11ClipboardText::Connection {
             pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
             poll(&descriptor, 1, int(left));
         }
+    }
+
+    // The bytes the owner gives for one more format; a null array when it refuses them,
+    // sends them in pieces or does not answer in time.
+    QByteArray ask(xcb_atom_t target, xcb_atom_t property)
+    {
+        xcb_convert_selection(connection, window, clipboard, target, property, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        Request request{target};
+        if (!waitForAnswers({&request}) || request.answer == XCB_ATOM_NONE)
+            return {};
+        return takeProperty(property, 8);
     }
 };
 
@@ -122,8 +147,11 @@ std::unique_ptr<X11ClipboardText> X11ClipboardText::connect()
     x->targets = atom(x->connection, "TARGETS");
     x->textProperty = atom(x->connection, "SNAPRILL_CLIPBOARD_TEXT");
     x->targetsProperty = atom(x->connection, "SNAPRILL_CLIPBOARD_TARGETS");
+    x->passwordHint = atom(x->connection, PasswordHintFormat);
+    x->hintProperty = atom(x->connection, "SNAPRILL_CLIPBOARD_HINT");
     x->incr = atom(x->connection, "INCR");
-    if (!x->clipboard || !x->utf8 || !x->targets || !x->textProperty || !x->targetsProperty)
+    if (!x->clipboard || !x->utf8 || !x->targets || !x->textProperty || !x->targetsProperty ||
+        !x->passwordHint || !x->hintProperty)
         return nullptr;
     return std::unique_ptr<X11ClipboardText>(new X11ClipboardText(std::move(x)));
 }
@@ -142,9 +170,10 @@ std::optional<X11ClipboardOffer> X11ClipboardText::read()
     xcb_convert_selection(x_->connection, x_->window, x_->clipboard, x_->targets,
                           x_->targetsProperty, XCB_CURRENT_TIME);
     xcb_flush(x_->connection);
-    xcb_atom_t textAnswer = XCB_ATOM_NONE;
-    xcb_atom_t targetsAnswer = XCB_ATOM_NONE;
-    if (!x_->waitForAnswers(&textAnswer, &targetsAnswer) || targetsAnswer == XCB_ATOM_NONE)
+    Connection::Request textRequest{x_->utf8};
+    Connection::Request targetsRequest{x_->targets};
+    if (!x_->waitForAnswers({&textRequest, &targetsRequest}) ||
+        targetsRequest.answer == XCB_ATOM_NONE)
         return std::nullopt;
     const QList<QByteArray> formats = x_->namesOf(x_->takeProperty(x_->targetsProperty, 32));
     const auto offers = [&](auto&& test) {
@@ -152,16 +181,28 @@ std::optional<X11ClipboardOffer> X11ClipboardText::read()
     };
     X11ClipboardOffer offer;
     offer.offersImage = offers([](const QByteArray& f) { return f.startsWith("image/"); });
+    const bool utf8 = formats.contains("UTF8_STRING");
+    const bool otherText = offers([](const QByteArray& f) {
+        return f == "STRING" || f == "TEXT" || f.startsWith("text/plain");
+    });
     // Some owners answer every request with their data, a picture's too: the text is
-    // taken only when UTF-8 text is listed. Text in another encoding is the toolkit's.
-    if (formats.contains("UTF8_STRING")) {
-        const QByteArray text = x_->takeProperty(x_->textProperty, 8);
+    // taken only when UTF-8 text is listed.
+    const QByteArray text = utf8 ? x_->takeProperty(x_->textProperty, 8) : QByteArray();
+    // Asked only of the rare owner that lists the hint. Should it have handed the
+    // clipboard on meanwhile, the hint is missing and the content counts as secret.
+    if (formats.contains(PasswordHintFormat) &&
+        hintMarksSecret(x_->ask(x_->passwordHint, x_->hintProperty))) {
+        offer.secret = true;
+        if (utf8 || otherText)
+            offer.text = QString();
+        return offer;
+    }
+    // Text in pieces or in another encoding is the toolkit's.
+    if (utf8) {
         if (text.isNull())
-            return std::nullopt; // sent in pieces
+            return std::nullopt;
         offer.text = QString::fromUtf8(text);
-    } else if (offers([](const QByteArray& f) {
-                   return f == "STRING" || f == "TEXT" || f.startsWith("text/plain");
-               })) {
+    } else if (otherText) {
         return std::nullopt;
     }
     return offer;

@@ -11,8 +11,9 @@ namespace platform {
 // other, and when the owner hands the clipboard on in between, as programs copying ten
 // times a second do, the text read is the next one's and this one is lost.
 struct X11ClipboardOffer {
-    std::optional<QString> text; // as UTF-8
+    std::optional<QString> text; // as UTF-8; empty for a secret
     bool offersImage = false;    // any image/* format
+    bool secret = false;         // marked by a password manager: its text is not read
 };
 
 class X11ClipboardText {

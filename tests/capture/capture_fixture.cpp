@@ -89,14 +89,24 @@ void putImageOnClipboard(const QImage& image)
     QGuiApplication::clipboard()->setImage(image);
 }
 
-void putPngOnClipboard(const QImage& image)
+QByteArray pngBytes(const QImage& image)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return png;
+}
+
+void putPngOnClipboard(const QImage& image)
+{
+    putDataOnClipboard(QStringLiteral("image/png"), pngBytes(image));
+}
+
+void putDataOnClipboard(const QString& format, const QByteArray& bytes)
+{
     auto* data = new QMimeData;
-    data->setData(QStringLiteral("image/png"), png);
+    data->setData(format, bytes);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

@@ -62,7 +62,10 @@ private:
 
 QImage solidImage(int width, int height, QColor colour);
 void putImageOnClipboard(const QImage& image);
+QByteArray pngBytes(const QImage& image);
 // An image as another program offers it: PNG bytes under image/png only.
 void putPngOnClipboard(const QImage& image);
+// Bytes offered under one format only, whatever they hold.
+void putDataOnClipboard(const QString& format, const QByteArray& bytes);
 void putTextOnClipboard(const QString& text);
 bool clipboardHoldsAnything();

@@ -396,6 +396,62 @@ private slots:
             QCOMPARE(fx->folder.read("SHOT1.BMP"), "old bytes");
     }
 
+    // An offer that does not decode brought no picture: the last capture is neither
+    // saved again nor printed again, and no number is used up.
+    void unreadableOfferCapturesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("offer");
+        QTest::addColumn<int>("option");
+        const QByteArray png = pngBytes(solidImage(64, 64, Qt::green));
+        const std::pair<const char*, QByteArray> offers[] = {
+            {"not a picture", "not a picture at all"},
+            {"empty", QByteArray("")},
+            {"PNG header only", png.left(33)},
+        };
+        for (const auto& [name, bytes] : offers) {
+            QTest::addRow("%s, save", name) << bytes << 2;
+            QTest::addRow("%s, both", name) << bytes << 3;
+            QTest::addRow("%s, print", name) << bytes << 1;
+        }
+    }
+    void unreadableOfferCapturesNothing()
+    {
+        QFETCH(int, option);
+        const QString pdf = fx->folder.file("page.pdf");
+        platform::setPrinterTargetForTesting(pdf);
+        QList<QRadioButton*>{w->Option1, w->Option2, w->Option3}[option - 1]->setChecked(true);
+        const bool saving = option != 1;
+        const QImage first = solidImage(6, 4, Qt::red);
+        putPngOnClipboard(first);
+        w->CaptureTick();
+        QCOMPARE(QFile::remove(pdf), option != 2);
+        const QString counter = captureState().BitmapCounter;
+        QCOMPARE(counter, saving ? QStringLiteral("1") : QString());
+
+        putDataOnClipboard(QStringLiteral("image/png"), FETCHED(QByteArray, offer));
+        w->CaptureTick();
+        QVERIFY(!QFile::exists(numbered(2)));
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(captureState().BitmapCounter, counter);
+        QCOMPARE(w->Text5->toPlainText(), saving ? numbered(1) : QString());
+        QVERIFY(fx->dialogs.messages.isEmpty());
+        QVERIFY(w->Timer1->isEnabled());
+        QVERIFY(!w->form2().isVisible());
+        if (saving)
+            QCOMPARE(savedImage(numbered(1)), first);
+
+        const QImage second = solidImage(5, 7, Qt::blue);
+        putPngOnClipboard(second);
+        w->CaptureTick();
+        QCOMPARE(QFile::exists(pdf), option != 2);
+        if (saving) {
+            QCOMPARE(captureState().BitmapCounter, QStringLiteral("2"));
+            QCOMPARE(savedImage(numbered(2)), second);
+            QCOMPARE(w->Text5->toPlainText(), numbered(2));
+        }
+        QVERIFY(!QFile::exists(numbered(3)));
+    }
+
     // Pictures copied faster than the ticks come are each saved once, in order; a
     // picture put there again is a new capture.
     void everyPictureBetweenTicksIsSavedInOrder()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The real snaprill in a real X session, with xclip as the other application on the
-# clipboard: a picture becomes screen1.BMP, texts are appended to screen.TXT, and a
-# second copy ends at once without a window.
-#   test_snaprill.sh PATH_TO_SNAPRILL
+# clipboard: a picture becomes screen1.BMP, texts are appended to screen.TXT, both
+# readable by the user alone, a text marked secret is passed over, an offer that is no
+# picture saves nothing, and a second copy ends at once without a window.
+#   test_snaprill.sh PATH_TO_SNAPRILL PATH_TO_CLIPBOARD_OFFER
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+offer=$2
 
 dir=$(program_folder "$1")
 work=$(mktemp -d)
@@ -66,6 +68,41 @@ for t in t1 t2 t2; do
     sleep 0.7
 done
 cmp "$dir/screen.TXT" "$work/expected" || fail "screen.TXT has unexpected bytes"
+for f in screen.TXT screen1.BMP; do
+    [[ $(stat -c %a "$dir/$f") == 600 ]] || fail "$f is not the user's alone: $(stat -c %a "$dir/$f")"
+done
+
+# A password from a password manager, offered with the hint that marks it secret: it is
+# not written and stays on the clipboard for the manager to clear; the next text is.
+printf 'hunter2' >"$work/secret"
+printf 'secret' >"$work/hint"
+"$offer" text/plain "$work/secret" x-kde-passwordManagerHint "$work/hint" &
+pids+=($!)
+wait_for 5 bash -c 'xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qx x-kde-passwordManagerHint' ||
+    fail "the secret was not offered"
+# Time for a tick, so that the secret is read before the next text replaces it.
+sleep 0.7
+clip_targets | grep -qx x-kde-passwordManagerHint || fail "the secret left the clipboard"
+printf 'after the secret' >"$work/t3"
+xclip -selection clipboard -i "$work/t3"
+{ cat "$work/t3"; printf '\r\n'; } >>"$work/expected"
+within_ms 2000 file_has_bytes "$dir/screen.TXT" "$work/expected" ||
+    fail "screen.TXT is not as expected after the secret: $(od -c "$dir/screen.TXT" | tail -n 4)"
+
+# A text offered with image/png bytes that are no picture: the text is written, no
+# picture is saved, and the next good picture takes the next number.
+printf 'not a picture' >"$work/bad"
+printf 'with a bad picture' >"$work/t4"
+"$offer" text/plain "$work/t4" image/png "$work/bad" &
+pids+=($!)
+{ cat "$work/t4"; printf '\r\n'; } >>"$work/expected"
+within_ms 2000 file_has_bytes "$dir/screen.TXT" "$work/expected" ||
+    fail "the text offered with a bad picture was not written"
+convert -size 19x11 xc:'#20c080' "PNG24:$work/pic2.png"
+xclip -selection clipboard -t image/png -i "$work/pic2.png"
+within_ms 2000 test -s "$dir/screen2.BMP" || fail "the next picture was not saved as screen2.BMP"
+same_picture "$work/pic2.png" "$dir/screen2.BMP" || fail "screen2.BMP is not the next picture"
+[[ ! -e "$dir/screen3.BMP" ]] || fail "a picture was saved for the bad offer"
 
 # A crash releases the instance lock: the next copy starts.
 kill -9 "$first"

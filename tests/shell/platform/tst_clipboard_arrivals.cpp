@@ -162,6 +162,41 @@ private slots:
         else
             QVERIFY_THROWS_EXCEPTION(Error, content->decodedImage());
     }
+
+    // What a password manager marks as secret arrives as such, without its letters or
+    // its picture: nothing of it waits in memory.
+    void secretsArriveWithoutTheirContent_data()
+    {
+        QTest::addColumn<QByteArray>("hint"); // null: no hint offered
+        QTest::addColumn<bool>("secret");
+        QTest::newRow("secret") << QByteArray("secret") << true;
+        QTest::newRow("hint without a value") << QByteArray("") << true;
+        QTest::newRow("hint of another kind") << QByteArray("public") << false;
+        QTest::newRow("no hint") << QByteArray() << false;
+    }
+    void secretsArriveWithoutTheirContent()
+    {
+        QFETCH(QByteArray, hint);
+        QFETCH(bool, secret);
+        ClipboardArrivals arrivals;
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("hunter2"));
+        data->setImageData(solid(Qt::red, 3));
+        if (!hint.isNull())
+            data->setData(QString::fromLatin1(PasswordHintFormat), hint);
+        QGuiApplication::clipboard()->setMimeData(data);
+        const auto content = arrivals.takeNext();
+        QVERIFY(content);
+        QCOMPARE(content->secret, secret);
+        QVERIFY(content->hasText);
+        QVERIFY(content->hasBitmap);
+        QCOMPARE(content->text, secret ? QString() : QStringLiteral("hunter2"));
+        if (secret)
+            QVERIFY_THROWS_EXCEPTION(Error, content->decodedImage());
+        else
+            QCOMPARE(colourOf(*content), QColor(Qt::red));
+        QVERIFY(!arrivals.takeNext());
+    }
 };
 
 QTEST_MAIN(TestClipboardArrivals)

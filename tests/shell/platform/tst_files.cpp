@@ -147,6 +147,48 @@ private slots:
         QCOMPARE(folderContents(), QStringList({"link.INI", "real.INI"}));
     }
 
+    // A file a write creates gets the access asked for, whatever the umask allows; one
+    // that was there keeps its own mode.
+    void newFilesGetTheAccessAskedFor_data()
+    {
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<int>("access");
+        QTest::addColumn<int>("oldMode"); // 0: no file yet
+        QTest::addColumn<int>("newMode");
+        const int usual = int(platform::NewFileAccess::Usual);
+        const int ownerOnly = int(platform::NewFileAccess::OwnerOnly);
+        for (const bool append : {false, true}) {
+            const char* how = append ? "append" : "replace";
+            QTest::addRow("%s, new, usual", how) << append << usual << 0 << 0644;
+            QTest::addRow("%s, new, owner only", how) << append << ownerOnly << 0 << 0600;
+            QTest::addRow("%s, 0644 kept, owner only", how) << append << ownerOnly << 0644 << 0644;
+            QTest::addRow("%s, 0640 kept, usual", how) << append << usual << 0640 << 0640;
+        }
+    }
+    void newFilesGetTheAccessAskedFor()
+    {
+        QFETCH(bool, append);
+        QFETCH(int, oldMode);
+        const auto access = platform::NewFileAccess(FETCHED(int, access));
+        const QString path = file("screen.TXT");
+        const QByteArray name = QFile::encodeName(path);
+        if (oldMode) {
+            writeBytes(path, "old ");
+            QCOMPARE(::chmod(name.constData(), mode_t(oldMode)), 0);
+        }
+        const mode_t umaskBefore = ::umask(022);
+        if (append)
+            platform::appendToFile(path, "new", access);
+        else
+            platform::replaceFileContents(path, "new", access);
+        ::umask(umaskBefore);
+        QCOMPARE(bytesOf(path), QByteArray(oldMode && append ? "old new" : "new"));
+        struct stat info {};
+        QCOMPARE(::stat(name.constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), FETCHED(int, newMode));
+        QCOMPARE(folderContents(), QStringList({"screen.TXT"}));
+    }
+
     void missingFolderIsReported()
     {
         const QString path = file("gone/x.INI");
