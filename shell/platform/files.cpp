@@ -6,11 +6,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -111,22 +113,120 @@ mode_t creationMode(NewFileAccess access)
     return access == NewFileAccess::OwnerOnly ? 0600 : 0666;
 }
 
-// A fresh file beside the target, hidden from the file lists. It is created with the
-// new file's permissions, so a private content is never readable by others, not even
-// while it is written; the caller gives it an existing target's own afterwards.
-int createTemporary(const QByteArray& target, QByteArray& temporary, NewFileAccess access)
+bool& unnamedTemporaries()
 {
+    static bool use = true;
+    return use;
+}
+
+// The hidden name of a temporary for the target: "." + its name + "." + a random word.
+QByteArray temporaryName(const QByteArray& target)
+{
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    return folderOf(target) + "/." + base + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+bool isTemporaryOf(const QByteArray& entry, const QByteArray& base)
+{
+    const QByteArray prefix = '.' + base + '.';
+    if (!entry.startsWith(prefix) || entry.size() == prefix.size() ||
+        entry.size() > prefix.size() + 7) // 32 random bits take at most 7 digits of base 36
+        return false;
+    return std::all_of(entry.begin() + prefix.size(), entry.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// Whether some process holds the file open for writing through one of our writes: each
+// write keeps a lock on its temporary while it runs.
+bool lockedByWriter(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) != 0;
+}
+
+void lockForWriting(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+// Named temporaries that a write ended by a crash or a kill left beside the target:
+// ours by name, regular, older than any write takes and locked by no writer.
+void removeStaleTemporaries(const QByteArray& target)
+{
+    constexpr time_t StaleAfterSeconds = 60;
     const QByteArray folder = folderOf(target);
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, base))
+            continue;
+        const QByteArray path = folder + '/' + entry->d_name;
+        const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            now - info.st_mtime > StaleAfterSeconds && !lockedByWriter(fd))
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// A fresh file for the target's new content, created with the new file's permissions,
+// so a private content is never readable by others, not even while it is written; the
+// caller gives it an existing target's own afterwards. Where the file system offers it
+// the file has no name until it is complete, so a crash or a kill leaves nothing behind;
+// elsewhere it is a hidden file beside the target, locked while it is written, and
+// those that earlier writes left are removed first.
+int createTemporary(const QByteArray& target, QByteArray& temporary, NewFileAccess access)
+{
+    temporary.clear();
+    if (unnamedTemporaries()) {
+        const int fd = ::open(folderOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                              creationMode(access));
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return fd;
+    }
+    removeStaleTemporaries(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "/." + base + '.' +
-                    QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        temporary = temporaryName(target);
         const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                               creationMode(access));
+        if (fd >= 0)
+            lockForWriting(fd);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// Gives a complete unnamed temporary a hidden name beside the target, for the moment
+// between that and the rename; a named one has it already.
+bool nameTemporary(int fd, QByteArray& temporary, const QByteArray& target)
+{
+    if (!temporary.isEmpty())
+        return true;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryName(target);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    temporary.clear();
+    return false;
 }
 
 // A writable file in a read-only folder can only be rewritten where it stands. Its new
@@ -199,6 +299,11 @@ bool sameFile(const char* a, const char* b)
            sa.st_ino == sb.st_ino;
 }
 } // namespace
+
+void useUnnamedTemporariesForTesting(bool use)
+{
+    unnamedTemporaries() = use;
+}
 
 void failWriteStepForTesting(WriteStep step)
 {
@@ -318,12 +423,14 @@ void replaceFile(const QString& path, const std::function<bool(QIODevice&)>& wri
     });
     file.close();
     ok = ok && succeeded(WriteStep::Sync, [&] { return ::fsync(fd) == 0; });
+    ok = ok && nameTemporary(fd, temporary, target);
     const bool closed = ::close(fd) == 0;
     ok = ok && succeeded(WriteStep::Close, [&] { return closed; }) &&
          succeeded(WriteStep::Rename,
                    [&] { return ::rename(temporary.constData(), target.constData()) == 0; });
     if (!ok) {
-        ::unlink(temporary.constData());
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
         accessError();
     }
     syncFolder(folderOf(target));

@@ -94,5 +94,8 @@ void deleteFile(const QString& path);
 // would.
 enum class WriteStep { None, Create, Write, Sync, Close, Rename };
 void failWriteStepForTesting(WriteStep step);
+// Test seam: false makes writes use named hidden temporaries, as on a file system
+// without unnamed ones.
+void useUnnamedTemporariesForTesting(bool use);
 
 } // namespace platform
