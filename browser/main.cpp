@@ -1,4 +1,5 @@
 #include "platform/held_keys.h"
+#include "platform/window_system.h"
 #include "startfrm.h"
 #include "toolkit/artwork.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char* argv[])
 {
+    platform::preferX11WhereReachable();
     QApplication app(argc, argv);
     platform::reportHeldKeysOnce();
     QApplication::setApplicationName(QStringLiteral("Vistaro"));

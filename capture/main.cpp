@@ -1,3 +1,4 @@
+#include "platform/window_system.h"
 #include "startfrm.h"
 #include "toolkit/artwork.h"
 
@@ -5,6 +6,7 @@
 
 int main(int argc, char* argv[])
 {
+    platform::preferX11WhereReachable();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("SNAPRILL"));
     QApplication::setWindowIcon(toolkit::artworkIcon(QStringLiteral("snaprill")));
