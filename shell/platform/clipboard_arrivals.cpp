@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
+#include <utility>
 
 namespace platform {
 
@@ -78,33 +79,95 @@ qint64 ClipboardContent::cost() const
 }
 
 ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
-    : QObject(parent), x11_(X11ClipboardText::connect()), budget_(budgetBytes)
+    : QObject(parent), x11_(X11ClipboardText::connect(budgetBytes)), budget_(budgetBytes)
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &ClipboardArrivals::noteChange);
-    keep(read());
+    if (x11_)
+        reader_ = std::thread([this] { runReader(); });
+    read();
 }
 
-ClipboardArrivals::~ClipboardArrivals() = default;
-
-ClipboardContent ClipboardArrivals::read()
+ClipboardArrivals::~ClipboardArrivals()
 {
-    ClipboardContent content;
-    content.serial = serial_;
-    // Asked directly while its owner still holds the clipboard; our own clipboard is
-    // answered by this thread, which would be waiting for itself.
-    if (x11_ && !QGuiApplication::clipboard()->ownsClipboard()) {
-        if (const std::optional<X11ClipboardOffer> offer = x11_->read()) {
-            content.hasText = offer->text.has_value();
-            content.text = offer->text.value_or(QString());
-            content.secret = offer->secret;
-            content.hasBitmap = offer->secret && offer->offersImage;
-            // A picture's bytes are fetched through the toolkit; a secret's never.
-            if (!offer->offersImage || offer->secret)
-                return content;
-        }
+    if (!reader_.joinable())
+        return;
+    x11_->cancel();
+    {
+        const std::lock_guard lock(readerMutex_);
+        readerStops_ = true;
     }
-    return readClipboard(std::move(content));
+    readerWake_.notify_one();
+    reader_.join();
+}
+
+void ClipboardArrivals::read()
+{
+    // One read at a time, so contents wait in the order they came.
+    if (reading_) {
+        readAgain_ = true;
+        return;
+    }
+    // Our own clipboard is answered by this thread: the reading thread would wait for it.
+    if (!x11_ || QGuiApplication::clipboard()->ownsClipboard()) {
+        ClipboardContent content;
+        content.serial = serial_;
+        keep(readClipboard(std::move(content)));
+        return;
+    }
+    readOnThread(serial_);
+}
+
+void ClipboardArrivals::readOnThread(quint64 serial)
+{
+    reading_ = true;
+    {
+        const std::lock_guard lock(readerMutex_);
+        readerAsked_ = serial;
+    }
+    readerWake_.notify_one();
+}
+
+void ClipboardArrivals::runReader()
+{
+    for (;;) {
+        quint64 serial = 0;
+        {
+            std::unique_lock lock(readerMutex_);
+            readerWake_.wait(lock, [this] { return readerStops_ || readerAsked_ != 0; });
+            if (readerStops_)
+                return;
+            serial = std::exchange(readerAsked_, 0);
+        }
+        std::optional<X11ClipboardOffer> offer = x11_->read();
+        QMetaObject::invokeMethod(
+            this, [this, serial, offer = std::move(offer)] { readFinished(serial, offer); },
+            Qt::QueuedConnection);
+    }
+}
+
+void ClipboardArrivals::readFinished(quint64 serial, const std::optional<X11ClipboardOffer>& offer)
+{
+    reading_ = false;
+    ClipboardContent content;
+    content.serial = serial;
+    if (offer) {
+        content.hasText = offer->text.has_value();
+        content.text = offer->text.value_or(QString());
+        content.secret = offer->secret;
+        // A secret's picture is never read; a picture over the limit or gone before
+        // it came is no picture.
+        content.hasBitmap = offer->offersImage && (offer->secret || !offer->image.isEmpty());
+        if (!offer->secret)
+            content.encoded = offer->image;
+        keep(std::move(content));
+    } else if (serial == serial_) {
+        // Still on the clipboard, as far as anyone said: the toolkit reads what this
+        // reader could not.
+        keep(readClipboard(std::move(content)));
+    }
+    if (std::exchange(readAgain_, false))
+        read();
 }
 
 void ClipboardArrivals::noteChange()
@@ -125,7 +188,7 @@ void ClipboardArrivals::readAnnounced()
     if (!readScheduled_)
         return;
     readScheduled_ = false;
-    keep(read());
+    read();
 }
 
 void ClipboardArrivals::keep(ClipboardContent content)
@@ -143,10 +206,10 @@ void ClipboardArrivals::keep(ClipboardContent content)
 std::optional<ClipboardContent> ClipboardArrivals::takeNext()
 {
     readAnnounced();
-    if (waiting_.empty() && refused_ != 0) {
+    if (waiting_.empty() && refused_ != 0 && !reading_) {
         // Still on the clipboard only when nothing was announced after it.
         if (refused_ == serial_)
-            keep(read());
+            read();
         refused_ = 0;
     }
     if (waiting_.empty())

@@ -4,13 +4,17 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace platform {
 
 class X11ClipboardText;
+struct X11ClipboardOffer;
 
 // One content the clipboard held, as its owner offered it. Another program's picture
 // is kept as the bytes it sent and decoded only when taken.
@@ -37,6 +41,10 @@ struct ClipboardContent {
 // still captured, and each one only once, whether or not emptying the clipboard
 // later works. Changes this program makes itself bring no content.
 //
+// Another program's content is read on a thread of its own, one after the other in the
+// order announced, and waits here once it is complete: a large one comes in pieces for
+// as long as its owner takes, and the windows go on meanwhile.
+//
 // What waits is bounded by a budget in bytes. A content that does not fit is left
 // where it is; once everything before it has been taken, the content then on the
 // clipboard is read again, so the newest one is never lost.
@@ -62,9 +70,20 @@ private:
     void noteChange();
     void readAnnounced();
     void keep(ClipboardContent content);
-    ClipboardContent read();
+    void read();
+    void readOnThread(quint64 serial);
+    void readFinished(quint64 serial, const std::optional<X11ClipboardOffer>& offer);
+    void runReader();
 
     std::unique_ptr<X11ClipboardText> x11_;
+    // The reading thread and what it is asked: the serial to read, 0 for none.
+    std::thread reader_;
+    std::mutex readerMutex_;
+    std::condition_variable readerWake_;
+    quint64 readerAsked_ = 0;
+    bool readerStops_ = false;
+    bool reading_ = false;   // a read is under way on the thread
+    bool readAgain_ = false; // a change was announced while it was
     std::deque<ClipboardContent> waiting_;
     qint64 budget_;
     qint64 used_ = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <poll.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -17,6 +18,11 @@ namespace platform {
 namespace {
 // An owner that takes longer has stopped answering; the toolkit's read then decides.
 constexpr int AnswerTimeoutMs = 1000;
+// Between two pieces of a large content. An owner that sends none for this long has
+// stopped; the pieces had so far are dropped.
+constexpr int PieceTimeoutMs = 3000;
+// How often a wait looks whether it was cancelled.
+constexpr int CancelCheckMs = 100;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
@@ -26,6 +32,18 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return value;
+}
+
+// The image format to keep: PNG when offered (compact and lossless), else the first
+// image format.
+QByteArray chosenImageFormat(const QList<QByteArray>& formats)
+{
+    if (formats.contains("image/png"))
+        return "image/png";
+    for (const QByteArray& format : formats)
+        if (format.startsWith("image/"))
+            return format;
+    return {};
 }
 } // namespace
 
@@ -39,26 +57,123 @@ struct X11ClipboardText::Connection {
     xcb_atom_t targetsProperty = XCB_ATOM_NONE;
     xcb_atom_t passwordHint = XCB_ATOM_NONE;
     xcb_atom_t hintProperty = XCB_ATOM_NONE;
+    xcb_atom_t imageProperty = XCB_ATOM_NONE;
     xcb_atom_t incr = XCB_ATOM_NONE;
+    qint64 limit = 0;
+    const std::atomic<bool>* cancelled = nullptr;
 
     ~Connection() { xcb_disconnect(connection); }
 
-    // The property's bytes, deleted from the window; a null array when it is missing,
-    // of another format, or only announces a transfer in pieces.
-    QByteArray takeProperty(xcb_atom_t property, uint8_t format)
+    // Waits for events until one is accepted; false after timeoutMs without one, on
+    // cancel or when the connection broke. Other events are dropped.
+    bool waitFor(const std::function<bool(const xcb_generic_event_t*)>& accept, int timeoutMs)
     {
-        const xcb_get_property_cookie_t cookie = xcb_get_property(
-            connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-        QByteArray bytes;
-        if (reply && reply->type != incr && reply->format == format) {
-            bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                               xcb_get_property_value_length(reply) * (format / 8));
-            if (bytes.isNull())
-                bytes = QByteArray(""); // empty, not missing
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                const bool accepted = accept(event);
+                free(event);
+                if (accepted)
+                    return true;
+            }
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0 || *cancelled || xcb_connection_has_error(connection))
+                return false;
+            pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+            poll(&descriptor, 1, int(std::min<qint64>(left, CancelCheckMs)));
+        }
+    }
+
+    struct Value {
+        QByteArray bytes; // null when missing, refused or abandoned
+        xcb_atom_t type = XCB_ATOM_NONE;
+        bool tooLarge = false;
+    };
+
+    // The property's value, deleted from the window. The delete is what an owner that
+    // sends in pieces waits for: it then sends the next piece, and an empty one ends.
+    // Properties we do not delete are read with keep = true: an owner serving a
+    // transfer in pieces takes any deletion on this window for its signal.
+    Value takeProperty(xcb_atom_t property, uint8_t format, bool keep = false)
+    {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(connection,
+                                   xcb_get_property(connection, keep ? 0 : 1, window, property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+                                   nullptr);
+        Value value;
+        if (reply && reply->type == incr && !keep) {
+            free(reply);
+            return takePieces(property, format);
+        }
+        if (reply && reply->type != XCB_ATOM_NONE && reply->format == format) {
+            value.type = reply->type;
+            const qint64 length = qint64(xcb_get_property_value_length(reply)) * (format / 8);
+            if (length > limit)
+                value.tooLarge = true;
+            else
+                value.bytes =
+                    QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), length);
+            if (value.bytes.isNull() && !value.tooLarge)
+                value.bytes = QByteArray(""); // empty, not missing
         }
         free(reply);
-        return bytes;
+        return value;
+    }
+
+    // A content in pieces, followed to its end even past the limit, so that its owner
+    // is free again.
+    Value takePieces(xcb_atom_t property, uint8_t format)
+    {
+        Value value;
+        value.bytes = QByteArray("");
+        bool otherFormat = false;
+        for (;;) {
+            const bool piece = waitFor(
+                [&](const xcb_generic_event_t* event) {
+                    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                        return false;
+                    const auto* notify =
+                        reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                    return notify->window == window && notify->atom == property &&
+                           notify->state == XCB_PROPERTY_NEW_VALUE;
+                },
+                PieceTimeoutMs);
+            if (!piece)
+                return {};
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                 UINT32_MAX / 4),
+                nullptr);
+            if (!reply)
+                return {};
+            if (reply->type == XCB_ATOM_NONE) { // already taken: a stale notice
+                free(reply);
+                continue;
+            }
+            const qint64 length =
+                qint64(xcb_get_property_value_length(reply)) * (reply->format / 8);
+            if (length == 0) {
+                free(reply);
+                if (otherFormat)
+                    return {};
+                if (value.tooLarge)
+                    value.bytes = QByteArray();
+                return value;
+            }
+            value.type = reply->type;
+            if (reply->format != format)
+                otherFormat = true;
+            else if (!value.tooLarge && value.bytes.size() + length > limit)
+                value.tooLarge = true;
+            if (otherFormat || value.tooLarge)
+                value.bytes = QByteArray("");
+            else
+                value.bytes.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
+            free(reply);
+        }
     }
 
     // The names of the listed formats.
@@ -89,34 +204,25 @@ struct X11ClipboardText::Connection {
     };
     bool waitForAnswers(QList<Request*> requests)
     {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-                if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
-                    const auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-                    for (Request* request : requests)
-                        if (request->target == notify->target) {
-                            request->answer = notify->property;
-                            request->answered = true;
-                        }
-                }
-                free(event);
-                if (std::all_of(requests.begin(), requests.end(),
-                                [](const Request* r) { return r->answered; }))
-                    return true;
-            }
-            const qint64 left = AnswerTimeoutMs - clock.elapsed();
-            if (left <= 0 || xcb_connection_has_error(connection))
-                return false;
-            pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
-            poll(&descriptor, 1, int(left));
-        }
+        return waitFor(
+            [&](const xcb_generic_event_t* event) {
+                if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                    return false;
+                const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+                for (Request* request : requests)
+                    if (request->target == notify->target) {
+                        request->answer = notify->property;
+                        request->answered = true;
+                    }
+                return std::all_of(requests.begin(), requests.end(),
+                                   [](const Request* r) { return r->answered; });
+            },
+            AnswerTimeoutMs);
     }
 
-    // The bytes the owner gives for one more format; a null array when it refuses them,
-    // sends them in pieces or does not answer in time.
-    QByteArray ask(xcb_atom_t target, xcb_atom_t property)
+    // The bytes the owner gives for one more format; a null array when it refuses them
+    // or does not answer in time.
+    Value ask(xcb_atom_t target, xcb_atom_t property)
     {
         xcb_convert_selection(connection, window, clipboard, target, property, XCB_CURRENT_TIME);
         xcb_flush(connection);
@@ -125,9 +231,18 @@ struct X11ClipboardText::Connection {
             return {};
         return takeProperty(property, 8);
     }
+
+    xcb_window_t owner()
+    {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, clipboard), nullptr);
+        const xcb_window_t window = reply ? reply->owner : XCB_WINDOW_NONE;
+        free(reply);
+        return window;
+    }
 };
 
-std::unique_ptr<X11ClipboardText> X11ClipboardText::connect()
+std::unique_ptr<X11ClipboardText> X11ClipboardText::connect(qint64 limitBytes)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
@@ -140,8 +255,11 @@ std::unique_ptr<X11ClipboardText> X11ClipboardText::connect()
     if (!screens.data)
         return nullptr;
     x->window = xcb_generate_id(x->connection);
+    // Pieces of a large content are announced as changes of a property on this window.
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(x->connection, XCB_COPY_FROM_PARENT, x->window, screens.data->root, 0, 0, 1,
-                      1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+                      1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
     x->clipboard = atom(x->connection, "CLIPBOARD");
     x->utf8 = atom(x->connection, "UTF8_STRING");
     x->targets = atom(x->connection, "TARGETS");
@@ -149,33 +267,49 @@ std::unique_ptr<X11ClipboardText> X11ClipboardText::connect()
     x->targetsProperty = atom(x->connection, "SNAPRILL_CLIPBOARD_TARGETS");
     x->passwordHint = atom(x->connection, PasswordHintFormat);
     x->hintProperty = atom(x->connection, "SNAPRILL_CLIPBOARD_HINT");
+    x->imageProperty = atom(x->connection, "SNAPRILL_CLIPBOARD_IMAGE");
     x->incr = atom(x->connection, "INCR");
+    x->limit = limitBytes;
     if (!x->clipboard || !x->utf8 || !x->targets || !x->textProperty || !x->targetsProperty ||
-        !x->passwordHint || !x->hintProperty)
+        !x->passwordHint || !x->hintProperty || !x->imageProperty || !x->incr)
         return nullptr;
     return std::unique_ptr<X11ClipboardText>(new X11ClipboardText(std::move(x)));
 }
 
 X11ClipboardText::X11ClipboardText(std::unique_ptr<Connection> connection)
     : x_(std::move(connection))
-{}
+{
+    x_->cancelled = &cancelled_;
+}
 
 X11ClipboardText::~X11ClipboardText() = default;
 
 std::optional<X11ClipboardOffer> X11ClipboardText::read()
 {
-    // Both requests reach the owner together, before it can hand the clipboard on.
-    xcb_convert_selection(x_->connection, x_->window, x_->clipboard, x_->utf8, x_->textProperty,
-                          XCB_CURRENT_TIME);
+    const xcb_window_t owner = x_->owner();
+    // Both requests reach the owner together, before it can hand the clipboard on. The
+    // format list goes first: an owner that serves one transfer in pieces at a time
+    // answers nothing else until it is over.
     xcb_convert_selection(x_->connection, x_->window, x_->clipboard, x_->targets,
                           x_->targetsProperty, XCB_CURRENT_TIME);
+    xcb_convert_selection(x_->connection, x_->window, x_->clipboard, x_->utf8, x_->textProperty,
+                          XCB_CURRENT_TIME);
     xcb_flush(x_->connection);
     Connection::Request textRequest{x_->utf8};
     Connection::Request targetsRequest{x_->targets};
-    if (!x_->waitForAnswers({&textRequest, &targetsRequest}) ||
-        targetsRequest.answer == XCB_ATOM_NONE)
+    const bool answered = x_->waitForAnswers({&textRequest, &targetsRequest});
+    const QList<QByteArray> formats =
+        answered && targetsRequest.answer != XCB_ATOM_NONE
+            ? x_->namesOf(x_->takeProperty(x_->targetsProperty, 32, true).bytes)
+            : QList<QByteArray>();
+    // Some owners answer every request with their data, a picture's too, and in pieces
+    // when it is large: it is taken in any case, so that the owner is not left waiting.
+    // It is text only when UTF-8 text is listed.
+    const Connection::Value text = textRequest.answered && textRequest.answer != XCB_ATOM_NONE
+                                       ? x_->takeProperty(x_->textProperty, 8)
+                                       : Connection::Value();
+    if (!answered || targetsRequest.answer == XCB_ATOM_NONE || cancelled_)
         return std::nullopt;
-    const QList<QByteArray> formats = x_->namesOf(x_->takeProperty(x_->targetsProperty, 32));
     const auto offers = [&](auto&& test) {
         return std::any_of(formats.begin(), formats.end(), test);
     };
@@ -185,26 +319,43 @@ std::optional<X11ClipboardOffer> X11ClipboardText::read()
     const bool otherText = offers([](const QByteArray& f) {
         return f == "STRING" || f == "TEXT" || f.startsWith("text/plain");
     });
-    // Some owners answer every request with their data, a picture's too: the text is
-    // taken only when UTF-8 text is listed.
-    const QByteArray text = utf8 ? x_->takeProperty(x_->textProperty, 8) : QByteArray();
     // Asked only of the rare owner that lists the hint. Should it have handed the
     // clipboard on meanwhile, the hint is missing and the content counts as secret.
     if (formats.contains(PasswordHintFormat) &&
-        hintMarksSecret(x_->ask(x_->passwordHint, x_->hintProperty))) {
+        hintMarksSecret(x_->ask(x_->passwordHint, x_->hintProperty).bytes)) {
         offer.secret = true;
         if (utf8 || otherText)
             offer.text = QString();
         return offer;
     }
-    // Text in pieces or in another encoding is the toolkit's.
+    offer.tooLarge = text.tooLarge && utf8;
+    // Text in another encoding is the toolkit's; a text over the limit is not read.
     if (utf8) {
-        if (text.isNull())
+        if (text.bytes.isNull() && !text.tooLarge)
             return std::nullopt;
-        offer.text = QString::fromUtf8(text);
+        if (!text.tooLarge)
+            offer.text = QString::fromUtf8(text.bytes);
     } else if (otherText) {
         return std::nullopt;
     }
+    if (!offer.offersImage)
+        return offer;
+    offer.imageFormat = chosenImageFormat(formats);
+    // An owner that answered the text request with its picture has sent it already.
+    if (!utf8 && text.type != XCB_ATOM_NONE &&
+        text.type == atom(x_->connection, offer.imageFormat.constData())) {
+        offer.image = text.bytes;
+        offer.tooLarge = text.tooLarge;
+    } else {
+        const Connection::Value image =
+            x_->ask(atom(x_->connection, offer.imageFormat.constData()), x_->imageProperty);
+        offer.image = image.bytes;
+        offer.tooLarge = offer.tooLarge || image.tooLarge;
+    }
+    // A picture asked after the owner handed the clipboard on is the next content's,
+    // read again when its own change is announced.
+    if (x_->owner() != owner)
+        offer.image.clear();
     return offer;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -14,24 +16,41 @@ struct X11ClipboardOffer {
     std::optional<QString> text; // as UTF-8; empty for a secret
     bool offersImage = false;    // any image/* format
     bool secret = false;         // marked by a password manager: its text is not read
+    // The picture's bytes in imageFormat; empty when none is offered, the owner did not
+    // hand them over, handed the clipboard on meanwhile, or they exceed the limit.
+    QByteArray image;
+    QByteArray imageFormat;
+    bool tooLarge = false; // a text or picture over the limit was passed over
 };
 
+// Reads the clipboard on a connection of its own, so that a read may run on a thread
+// of its own while the windows go on: a large content comes in pieces, one round trip
+// each, for as long as the owner takes.
 class X11ClipboardText {
 public:
-    // Nothing when the program does not run on an X display.
-    static std::unique_ptr<X11ClipboardText> connect();
+    static constexpr qint64 DefaultLimit = qint64(256) << 20;
+
+    // Nothing when the program does not run on an X display. Called on the window
+    // thread; read() may then be called from any one thread.
+    static std::unique_ptr<X11ClipboardText> connect(qint64 limitBytes = DefaultLimit);
     ~X11ClipboardText();
     X11ClipboardText(const X11ClipboardText&) = delete;
     X11ClipboardText& operator=(const X11ClipboardText&) = delete;
 
-    // Nothing when the owner lists no formats, sends its text in pieces or does not
-    // answer in time: the toolkit is asked then.
+    // Nothing when the owner lists no formats, offers its text only in another encoding
+    // or does not answer in time: the toolkit is asked then. A content over the limit
+    // is followed to its end all the same, without being kept, so its owner is
+    // released.
     std::optional<X11ClipboardOffer> read();
+
+    // From any thread: a read in progress gives up within a tenth of a second.
+    void cancel() { cancelled_ = true; }
 
 private:
     struct Connection;
     explicit X11ClipboardText(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> x_;
+    std::atomic<bool> cancelled_ = false;
 };
 
 } // namespace platform
