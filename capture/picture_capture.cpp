@@ -14,13 +14,19 @@
 #include "toolkit/timer.h"
 #include "viewers.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <optional>
 
 namespace snaprill {
 
 namespace {
 constexpr int QuestionStyle = toolkit::msgbox::Question;
+// The engine's questions come up while the user works in another program: they must not
+// take the keys typed there, where a stray "n" would end the program.
+constexpr int CaptureQuestionStyle = QuestionStyle | toolkit::msgbox::LeaveFocus;
 
 // A tick waiting for an answer runs a nested event loop, where the timer ticks again:
 // those ticks must not start a second capture.
@@ -77,6 +83,8 @@ void startfrm::CaptureTick()
 
 bool startfrm::captureContent(const platform::ClipboardContent& content)
 {
+    if (isPictureLeftOnClipboard(content))
+        return true;
     if (content.secret) {
         passOverSecret(content);
         return true;
@@ -157,7 +165,7 @@ void startfrm::saveNumberedPicture(const pictures::Picture& picture)
         const int state = windowStateCode();
         setWindowStateCode(toolkit::windowstate::Normal);
         const int answer = toolkit::messageBox(texts::OverwriteQuestion.arg(BitmapFileName()),
-                                               toolkit::msgbox::YesNoCancel | QuestionStyle,
+                                               toolkit::msgbox::YesNoCancel | CaptureQuestionStyle,
                                                shell::appIdentity().Title);
         setWindowStateCode(state);
         if (answer == toolkit::msgbox::Yes)
@@ -181,14 +189,14 @@ bool startfrm::ReportBitmapFailure()
 void startfrm::askToRetry(const QString& question)
 {
     setWindowStateCode(toolkit::windowstate::Normal);
-    const int answer = toolkit::messageBox(question, toolkit::msgbox::YesNo | QuestionStyle,
+    const int answer = toolkit::messageBox(question, toolkit::msgbox::YesNo | CaptureQuestionStyle,
                                            shell::appIdentity().Title);
     if (answer != toolkit::msgbox::Yes)
         platform::endProgram();
 }
 
-// Every step that fails is skipped, so both timers are always restored; nothing is
-// reported.
+// Every step that fails is skipped, so both timers are always restored. A picture that
+// was not printed is not lost: it goes back on the clipboard.
 void startfrm::PrintClipboardPicture(const platform::ClipboardContent& content,
                                      const pictures::Picture& picture)
 {
@@ -203,10 +211,47 @@ void startfrm::PrintClipboardPicture(const platform::ClipboardContent& content,
         form2().showCovering();
     });
     platform::attempt([&] { form2().centrePicture(); });
-    platform::attempt([&] { toolkit::printWindowImage(&form2()); });
+    std::optional<QString> failure;
+    try {
+        toolkit::printWindowImage(&form2());
+    } catch (const platform::Error& error) {
+        failure = error.description();
+    }
     platform::attempt([&] { form2().hide(); });
     Timer1->setEnabled(true);
     platform::attempt([&] { form2().Timer1->setEnabled(false); });
+    if (failure)
+        keepUnprintedPicture(content, picture, *failure);
+}
+
+// The picture is the window's and the viewer's already; it also goes back on the
+// clipboard unless a newer content took its place there. The user hears of it once a
+// run, in a message that leaves the keyboard where it is and the captures running.
+void startfrm::keepUnprintedPicture(const platform::ClipboardContent& content,
+                                    const pictures::Picture& picture, const QString& reason)
+{
+    if (arrivals_->isNewest(content)) {
+        // A copy of its own, so that only this very image is known as the one left
+        // there: another program, or this one, may offer the same picture again.
+        const QImage image = picture.image().copy();
+        if (!image.isNull()) {
+            pictureLeftOnClipboard_ = image.cacheKey();
+            QGuiApplication::clipboard()->setImage(image);
+        }
+    }
+    if (printFailureShown_)
+        return;
+    printFailureShown_ = true;
+    toolkit::showMessage(texts::PrintFailure.arg(reason),
+                         toolkit::msgbox::Exclamation | toolkit::msgbox::LeaveFocus,
+                         shell::appIdentity().Title);
+}
+
+// The clipboard hands this program's own picture back as the image it was given.
+bool startfrm::isPictureLeftOnClipboard(const platform::ClipboardContent& content) const
+{
+    return pictureLeftOnClipboard_ != 0 && content.hasBitmap && !content.image.isNull() &&
+           content.image.cacheKey() == pictureLeftOnClipboard_;
 }
 
 } // namespace snaprill

@@ -151,6 +151,9 @@ private:
     void appendCapturedText(const QString& text);
     void passOverSecret(const platform::ClipboardContent& content);
     void saveNumberedPicture(const pictures::Picture& picture);
+    void keepUnprintedPicture(const platform::ClipboardContent& content,
+                              const pictures::Picture& picture, const QString& reason);
+    bool isPictureLeftOnClipboard(const platform::ClipboardContent& content) const;
     void emptyClipboardIfHolding(const platform::ClipboardContent& content);
 
     pictures::Picture picture_;
@@ -159,6 +162,10 @@ private:
     toolkit::FormHolder<Form4> form4_;
     platform::ClipboardArrivals* arrivals_ = nullptr;
     bool tickRunning_ = false;
+    // The picture the program put back on the clipboard after it could not print it,
+    // by its image's cache key (0 for none): its arrival is not a new capture.
+    qint64 pictureLeftOnClipboard_ = 0;
+    bool printFailureShown_ = false;
     bool closing_ = false;
 };
 
@@ -178,6 +185,10 @@ inline const QString BitmapFailure =
 inline const QString TextFailure =
     QStringLiteral("Cannot find the path for .txt file or cannot open the text file!  Do you want "
                    "to retry?");
+inline const QString PrintFailure =
+    QStringLiteral("The picture could not be printed: %1\n\nIt stays on the clipboard, and View "
+                   "Bitmap shows it. Pictures that cannot be printed later in this run are kept "
+                   "the same way without this message.");
 inline const QString BitmapRule =
     QStringLiteral("Bitmap file name should have 6 characters maximum, ending with an alpha "
                    "character.  SNAPRILL W3.1, W95 and NT will automatically append  1 to 99 to "

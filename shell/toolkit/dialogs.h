@@ -12,6 +12,10 @@ inline constexpr int YesNoCancel = 3;
 inline constexpr int YesNo = 4;
 inline constexpr int Question = 32;
 inline constexpr int Exclamation = 48;
+// A box the program raises of its own accord (a capture's question), not in answer to
+// a command: it is shown on top of every window without taking the keyboard, so keys
+// typed into another program never answer it. The user answers it once they turn to it.
+inline constexpr int LeaveFocus = 0x40000;
 
 inline constexpr int Ok = 1;
 inline constexpr int Cancel = 2;
@@ -36,6 +40,9 @@ public:
     virtual ~Dialogs() = default;
     // Title empty = the application name ("Vistaro", "SNAPRILL").
     virtual int messageBox(const QString& text, int style, const QString& title) = 0;
+    // Shows an OK-only message and returns at once: the program goes on while it is
+    // open, and it closes by itself when OK is pressed.
+    virtual void showMessage(const QString& text, int style, const QString& title) = 0;
     virtual QString fileDialog(const FileDialogRequest& request) = 0;
     // Printer set-up; returns whether the user accepted a printer.
     virtual bool printerSetup() = 0;
@@ -52,6 +59,11 @@ QString fileDialog(const FileDialogRequest& request);
 inline int messageBox(const QString& text, int style = msgbox::OkOnly, const QString& title = {})
 {
     return dialogs().messageBox(text, style, title);
+}
+
+inline void showMessage(const QString& text, int style = msgbox::OkOnly, const QString& title = {})
+{
+    dialogs().showMessage(text, style, title);
 }
 
 } // namespace toolkit

@@ -75,17 +75,32 @@ protected:
         QMessageBox::closeEvent(event);
     }
 };
-} // namespace
-
-int QtDialogs::messageBox(const QString& text, int style, const QString& title)
+QString titleOf(const QString& title)
 {
-    AnswerOnlyBox box(iconOf(style), title.isEmpty() ? QApplication::applicationName() : title,
-                      text, QMessageBox::NoButton, QApplication::activeWindow());
-    box.mustAnswer = (style & 0x7) == msgbox::YesNo;
+    return title.isEmpty() ? QApplication::applicationName() : title;
+}
+
+void prepare(QMessageBox& box, int style)
+{
     box.setTextFormat(Qt::PlainText);
     // The messages name files and folders: the user can select them and paste them
     // elsewhere.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (style & msgbox::LeaveFocus) {
+        // Mapped with a user time of 0, which tells the window manager not to give it
+        // the focus; kept above the window the user is typing in, so it is seen.
+        box.setAttribute(Qt::WA_ShowWithoutActivating);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+}
+} // namespace
+
+int QtDialogs::messageBox(const QString& text, int style, const QString& title)
+{
+    AnswerOnlyBox box(iconOf(style), titleOf(title), text, QMessageBox::NoButton,
+                      QApplication::activeWindow());
+    box.mustAnswer = (style & 0x7) == msgbox::YesNo;
+    prepare(box, style);
     const QList<ButtonAnswer> buttons = buttonsOf(style);
     for (const ButtonAnswer& b : buttons)
         box.addButton(b.button);
@@ -96,6 +111,18 @@ int QtDialogs::messageBox(const QString& text, int style, const QString& title)
             return b.answer;
     // Closed with Escape or the close box: the box's cancelling answer.
     return buttons.size() == 2 ? buttons.back().answer : msgbox::Cancel;
+}
+
+void QtDialogs::showMessage(const QString& text, int style, const QString& title)
+{
+    // Of no window: it may outlive the one that was active, and leaves the program free
+    // to end when its main window closes.
+    auto* box = new QMessageBox(iconOf(style), titleOf(title), text, QMessageBox::Ok);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    prepare(*box, style);
+    box->show();
 }
 
 QString qtFileFilter(const QString& filter)

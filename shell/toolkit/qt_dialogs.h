@@ -8,6 +8,7 @@ namespace toolkit {
 class QtDialogs final : public Dialogs {
 public:
     int messageBox(const QString& text, int style, const QString& title) override;
+    void showMessage(const QString& text, int style, const QString& title) override;
     QString fileDialog(const FileDialogRequest& request) override;
     bool printerSetup() override;
 };

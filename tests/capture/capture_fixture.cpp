@@ -68,6 +68,10 @@ int HookedDialogs::messageBox(const QString& text, int style, const QString& tit
         whileOpen();
     return inner_.messageBox(text, style, title);
 }
+void HookedDialogs::showMessage(const QString& text, int style, const QString& title)
+{
+    inner_.showMessage(text, style, title);
+}
 QString HookedDialogs::fileDialog(const toolkit::FileDialogRequest& request)
 {
     return inner_.fileDialog(request);

@@ -53,6 +53,7 @@ public:
     std::function<void()> whileOpen;
 
     int messageBox(const QString& text, int style, const QString& title) override;
+    void showMessage(const QString& text, int style, const QString& title) override;
     QString fileDialog(const toolkit::FileDialogRequest& request) override;
     bool printerSetup() override;
 

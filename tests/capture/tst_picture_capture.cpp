@@ -1,6 +1,7 @@
 #include "capture_fixture.h"
 #include "fetched.h"
 #include "platform/clipboard.h"
+#include "platform/clipboard_arrivals.h"
 #include "platform/printer.h"
 #include "platform/screen_units.h"
 #include "platform/system.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -154,7 +156,9 @@ private slots:
         const ShownBox first = fx->dialogs.messages.front();
         QCOMPARE(first.text,
                  "Do you want to overwrite to this " + numbered(existing.front()) + " files?");
-        QCOMPARE(first.style, 35);
+        // Raised by a capture while the user may type elsewhere: it leaves the keyboard
+        // alone.
+        QCOMPARE(first.style, 35 | toolkit::msgbox::LeaveFocus);
         QCOMPARE(first.title, QStringLiteral("SNAPRILL W95 and NT"));
     }
 
@@ -249,19 +253,83 @@ private slots:
         QVERIFY(qGray(page.pixel(red.center().x(), red.bottom() + 5)) > 245);
     }
 
-    void noPrinterSkipsSilently()
+    // A picture that cannot be printed is not lost: it goes back on the clipboard and
+    // stays the program's picture, the next ticks do not take it for a new one, the user
+    // is told once a run however many prints fail, and later pictures are still
+    // captured. With "Both Print + Save" each one is saved all the same.
+    void unprintedPictureIsKept_data()
     {
-        w->Option3->setChecked(true);
-        platform::setPrinterTargetForTesting(QString());
-        const QImage image = solidImage(6, 6, Qt::green);
-        putImageOnClipboard(image);
-        w->CaptureTick();
-        QCOMPARE(savedImage(numbered(1)), image);
-        QVERIFY(!clipboardHoldsAnything());
-        QVERIFY(w->Timer1->isEnabled());
-        QVERIFY(!w->form2().Timer1->isEnabled());
-        QVERIFY(!w->form2().isVisible());
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("print") << 1 << false;
+        QTest::newRow("both") << 3 << true;
+    }
+    void unprintedPictureIsKept()
+    {
+        const bool saved = FETCHED(bool, saved);
+        (FETCHED(int, option) == 1 ? w->Option1 : w->Option3)->setChecked(true);
+        const QString pdf = fx->folder.file("page.pdf");
+        const QColor colours[] = {Qt::green, Qt::blue, Qt::yellow};
+        for (int i = 0; i < 3; ++i) {
+            platform::setPrinterTargetForTesting(QString()); // no printer installed
+            const QImage image = solidImage(6 + i, 5, colours[i]);
+            putImageOnClipboard(image);
+            w->CaptureTick();
+            const QImage onClipboard =
+                QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(onClipboard, image);
+            QCOMPARE(w->picture().image(), image);
+            QCOMPARE(w->form2().Picture1->picture().image(), image);
+            QCOMPARE(QFile::exists(numbered(i + 1)), saved);
+            if (saved)
+                QCOMPARE(savedImage(numbered(i + 1)), image);
+            QVERIFY(w->Timer1->isEnabled());
+            QVERIFY(!w->form2().Timer1->isEnabled());
+            QVERIFY(!w->form2().isVisible());
+            QCOMPARE(fx->dialogs.shownMessages.size(), 1);
+
+            // The picture put back is no new capture: with a printer now, the next
+            // ticks neither print it nor save it again.
+            platform::setPrinterTargetForTesting(pdf);
+            for (int tick = 0; tick < 3; ++tick) {
+                QCoreApplication::processEvents();
+                w->CaptureTick();
+            }
+            QVERIFY(!QFile::exists(pdf));
+            QVERIFY(!QFile::exists(numbered(i + 2)));
+            QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                     image);
+        }
         QVERIFY(fx->dialogs.messages.isEmpty());
+        const ShownBox told = fx->dialogs.shownMessages.front();
+        QVERIFY2(told.text.startsWith(QStringLiteral("The picture could not be printed: Printer "
+                                                     "error")),
+                 qPrintable(told.text));
+        QCOMPARE(told.title, QStringLiteral("SNAPRILL W95 and NT"));
+        QCOMPARE(told.style, toolkit::msgbox::Exclamation | toolkit::msgbox::LeaveFocus);
+
+        // With a printer the next picture is printed and leaves the clipboard.
+        putImageOnClipboard(solidImage(7, 7, Qt::red));
+        w->CaptureTick();
+        QVERIFY(QFile::exists(pdf));
+        QVERIFY(!clipboardHoldsAnything());
+        QCOMPARE(fx->dialogs.shownMessages.size(), 1);
+    }
+
+    // A newer content that came while the print failed keeps its place on the clipboard.
+    void unprintedPictureLeavesANewerContentInPlace()
+    {
+        w->Option1->setChecked(true);
+        putImageOnClipboard(solidImage(6, 6, Qt::green));
+        std::optional<platform::ClipboardContent> first = w->arrivals()->takeNext();
+        QVERIFY(first);
+        putTextOnClipboard(QStringLiteral("newer"));
+        QCoreApplication::processEvents();
+        w->PrintClipboardPicture(*first, pictures::Picture::fromImage(first->decodedImage()));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("newer"));
+        QVERIFY(QGuiApplication::clipboard()->image().isNull());
+        QCOMPARE(w->picture().image().pixelColor(0, 0), QColor(Qt::green));
+        QCOMPARE(fx->dialogs.shownMessages.size(), 1);
     }
 
     // The printer chosen in Printer Setup is the one the print step uses, whatever it is:
@@ -341,7 +409,7 @@ private slots:
         QCOMPARE(fx->dialogs.messages.front().text,
                  QStringLiteral("Cannot find the path for .bmp file or cannot save the .bmp "
                                 "file!  Do you want to retry?"));
-        QCOMPARE(fx->dialogs.messages.front().style, 36);
+        QCOMPARE(fx->dialogs.messages.front().style, 36 | toolkit::msgbox::LeaveFocus);
         QCOMPARE(fx->dialogs.messages.front().title, QStringLiteral("SNAPRILL W95 and NT"));
     }
 

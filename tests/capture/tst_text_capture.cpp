@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(fx->dialogs.messages.front().text,
                  QStringLiteral("Cannot find the path for .txt file or cannot open the text "
                                 "file!  Do you want to retry?"));
-        QCOMPARE(fx->dialogs.messages.front().style, 36);
+        QCOMPARE(fx->dialogs.messages.front().style, 36 | toolkit::msgbox::LeaveFocus);
         QCOMPARE(fx->dialogs.messages.front().title, QStringLiteral("SNAPRILL W95 and NT"));
         QVERIFY(w->Text2.isEmpty());
     }

@@ -31,9 +31,14 @@ public:
     }
 
     QList<ShownBox> messages;
+    QList<ShownBox> shownMessages; // the ones that did not wait for an answer
     QList<toolkit::FileDialogRequest> fileDialogs;
 
     int messageBox(const QString& text, int style, const QString& title) override;
+    void showMessage(const QString& text, int style, const QString& title) override
+    {
+        shownMessages.append({text, style, title});
+    }
     QString fileDialog(const toolkit::FileDialogRequest& request) override;
     bool printerSetup() override;
 
