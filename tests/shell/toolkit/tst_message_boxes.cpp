@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,6 +60,58 @@ private slots:
         });
         QCOMPARE(dialogs.messageBox(QStringLiteral("Retry?"), msgbox::YesNo | msgbox::Question, {}),
                  msgbox::No);
+    }
+
+    // A box the program raises by itself comes up above the other windows without taking
+    // the keyboard, and still waits for its answer; a box of a user's command is shown
+    // as before.
+    void leaveFocus_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("capture's question")
+            << (msgbox::YesNo | msgbox::Question | msgbox::LeaveFocus) << true;
+        QTest::newRow("command's question") << (msgbox::YesNo | msgbox::Question) << false;
+    }
+    void leaveFocus()
+    {
+        const bool leaves = FETCHED(bool, leaves);
+        QtDialogs dialogs;
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->testAttribute(Qt::WA_ShowWithoutActivating), leaves);
+            QCOMPARE(bool(box->windowFlags() & Qt::WindowStaysOnTopHint), leaves);
+            QCOMPARE(box->icon(), QMessageBox::Question);
+            box->button(QMessageBox::Yes)->click();
+            checked = true;
+        });
+        QCOMPARE(dialogs.messageBox(QStringLiteral("Retry?"), FETCHED(int, style), {}),
+                 msgbox::Yes);
+        QVERIFY(checked);
+    }
+
+    // A message shown without waiting: the call returns with the box open, nothing is
+    // blocked by it, and OK closes and frees it.
+    void showMessageReturnsAtOnce()
+    {
+        QtDialogs dialogs;
+        dialogs.showMessage(QStringLiteral("Not printed"), msgbox::Exclamation | msgbox::LeaveFocus,
+                            QStringLiteral("SNAPRILL W95 and NT"));
+        QPointer<QMessageBox> box;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        QVERIFY(box);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(box->windowTitle(), QStringLiteral("SNAPRILL W95 and NT"));
+        QCOMPARE(box->text(), QStringLiteral("Not printed"));
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QVERIFY(box->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(!box->testAttribute(Qt::WA_QuitOnClose));
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!box);
     }
 };
 
