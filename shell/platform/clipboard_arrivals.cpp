@@ -14,6 +14,13 @@ namespace platform {
 
 namespace {
 const QString QtImageFormat = QStringLiteral("application/x-qt-image");
+
+ClipboardReader& readerForTesting()
+{
+    static ClipboardReader reader;
+    return reader;
+}
+
 // Every content also pays for its bookkeeping, so a flood of tiny texts is bounded too.
 constexpr qint64 ContentOverhead = 256;
 
@@ -79,11 +86,16 @@ qint64 ClipboardContent::cost() const
 }
 
 ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
-    : QObject(parent), x11_(X11ClipboardText::connect(budgetBytes)), budget_(budgetBytes)
+    : QObject(parent), budget_(budgetBytes)
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &ClipboardArrivals::noteChange);
-    if (x11_)
+    if (readerForTesting()) {
+        readOther_ = readerForTesting();
+    } else if ((x11_ = X11ClipboardText::connect(budgetBytes))) {
+        readOther_ = [x11 = x11_.get()](const std::atomic<bool>&) { return x11->read(); };
+    }
+    if (readOther_)
         reader_ = std::thread([this] { runReader(); });
     read();
 }
@@ -92,7 +104,9 @@ ClipboardArrivals::~ClipboardArrivals()
 {
     if (!reader_.joinable())
         return;
-    x11_->cancel();
+    cancelled_ = true;
+    if (x11_)
+        x11_->cancel();
     {
         const std::lock_guard lock(readerMutex_);
         readerStops_ = true;
@@ -109,7 +123,7 @@ void ClipboardArrivals::read()
         return;
     }
     // Our own clipboard is answered by this thread: the reading thread would wait for it.
-    if (!x11_ || QGuiApplication::clipboard()->ownsClipboard()) {
+    if (!readOther_ || QGuiApplication::clipboard()->ownsClipboard()) {
         ClipboardContent content;
         content.serial = serial_;
         keep(readClipboard(std::move(content)));
@@ -139,7 +153,7 @@ void ClipboardArrivals::runReader()
                 return;
             serial = std::exchange(readerAsked_, 0);
         }
-        std::optional<X11ClipboardOffer> offer = x11_->read();
+        std::optional<X11ClipboardOffer> offer = readOther_(cancelled_);
         QMetaObject::invokeMethod(
             this, [this, serial, offer = std::move(offer)] { readFinished(serial, offer); },
             Qt::QueuedConnection);
@@ -245,6 +259,11 @@ void ClipboardArrivals::discardTexts()
         used_ += it->cost();
         ++it;
     }
+}
+
+void setClipboardReaderForTesting(ClipboardReader reader)
+{
+    readerForTesting() = std::move(reader);
 }
 
 } // namespace platform

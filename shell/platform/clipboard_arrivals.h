@@ -1,11 +1,14 @@
 #pragma once
 
+#include "x11_clipboard_text.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,8 +16,10 @@
 
 namespace platform {
 
-class X11ClipboardText;
-struct X11ClipboardOffer;
+// The other program's side of one read, run on the reading thread; it ends soon once
+// cancelled is set.
+using ClipboardReader =
+    std::function<std::optional<X11ClipboardOffer>(const std::atomic<bool>& cancelled)>;
 
 // One content the clipboard held, as its owner offered it. Another program's picture
 // is kept as the bytes it sent and decoded only when taken.
@@ -76,6 +81,10 @@ private:
     void runReader();
 
     std::unique_ptr<X11ClipboardText> x11_;
+    // Reads another program's content on the reading thread; empty when the toolkit
+    // reads every content on this one.
+    ClipboardReader readOther_;
+    std::atomic<bool> cancelled_ = false;
     // The reading thread and what it is asked: the serial to read, 0 for none.
     std::thread reader_;
     std::mutex readerMutex_;
@@ -91,5 +100,9 @@ private:
     bool readScheduled_ = false;
     quint64 refused_ = 0; // the serial of a content left for want of room; 0 for none
 };
+
+// Tests stand in for the other program with a reader of their own, taken by arrivals
+// created afterwards; empty gives the X11 reader back.
+void setClipboardReaderForTesting(ClipboardReader reader);
 
 } // namespace platform

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QtTest>
+#include <condition_variable>
+#include <mutex>
 
 using namespace platform;
 
@@ -35,6 +37,86 @@ void arrive(const QString& text)
 QColor colourOf(const ClipboardContent& content)
 {
     return content.decodedImage().pixelColor(0, 0);
+}
+
+X11ClipboardOffer textOffer(const QString& text)
+{
+    X11ClipboardOffer offer;
+    offer.text = text;
+    return offer;
+}
+
+// Another program whose content takes as long to read as the test wants, as a large
+// one handed over in pieces does: a read begins with what is on the clipboard then, and
+// ends once the test opens the gate (or the read is cancelled).
+class SlowOwner {
+public:
+    SlowOwner()
+    {
+        setClipboardReaderForTesting(
+            [this](const std::atomic<bool>& cancelled) { return read(cancelled); });
+    }
+    ~SlowOwner() { setClipboardReaderForTesting({}); }
+    SlowOwner(const SlowOwner&) = delete;
+    SlowOwner& operator=(const SlowOwner&) = delete;
+
+    // Puts a content on the clipboard; nothing is an offer the reader cannot read. The
+    // toolkit sees the announcement as the clipboard's text.
+    void copy(std::optional<X11ClipboardOffer> offer, const QString& announcement)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            current_ = std::move(offer);
+        }
+        QGuiApplication::clipboard()->setText(announcement);
+    }
+    // Waits until that many reads have begun, each with what was there then.
+    void waitForReads(int count)
+    {
+        std::unique_lock lock(mutex_);
+        begun_.wait(lock, [&] { return reads_ >= count; });
+    }
+    void open()
+    {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        gate_.notify_all();
+    }
+
+private:
+    std::optional<X11ClipboardOffer> read(const std::atomic<bool>& cancelled)
+    {
+        std::unique_lock lock(mutex_);
+        const std::optional<X11ClipboardOffer> read = current_;
+        ++reads_;
+        begun_.notify_all();
+        while (!open_ && !cancelled)
+            gate_.wait_for(lock, std::chrono::milliseconds(10));
+        return read;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable gate_;
+    std::condition_variable begun_;
+    int reads_ = 0;
+    std::optional<X11ClipboardOffer> current_;
+    bool open_ = false;
+};
+
+// The texts taken until nothing more comes within a second.
+QStringList textsTaken(ClipboardArrivals& arrivals)
+{
+    QStringList texts;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (const auto content = arrivals.takeNext()) {
+            texts << content->text;
+            quiet.restart();
+        }
+    }
+    return texts;
 }
 } // namespace
 
@@ -196,6 +278,99 @@ private slots:
         else
             QCOMPARE(colourOf(*content), QColor(Qt::red));
         QVERIFY(!arrivals.takeNext());
+    }
+
+    // While another program's content is still coming, the window goes on: taking
+    // returns at once with nothing, and contents announced meanwhile are read after
+    // it, each once and in order.
+    void aSlowReadHoldsNothing()
+    {
+        SlowOwner owner;
+        owner.copy(textOffer(QStringLiteral("large")), QStringLiteral("announced 1"));
+        ClipboardArrivals arrivals;
+        owner.waitForReads(1);
+        owner.copy(textOffer(QStringLiteral("next")), QStringLiteral("announced 2"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!arrivals.takeNext());
+        QVERIFY(clock.elapsed() < 100);
+        owner.open();
+        QCOMPARE(textsTaken(arrivals), QStringList({"large", "next"}));
+    }
+
+    // A read the reader gave up is done by the toolkit while the content is still the
+    // newest; a newer one announced meanwhile is read on its own, so none comes twice.
+    void aFailedReadFallsBackOnlyWhileNewest_data()
+    {
+        QTest::addColumn<bool>("newerMeanwhile");
+        QTest::addColumn<QStringList>("taken");
+        QTest::newRow("still the newest") << false << QStringList{"announced 1"};
+        QTest::newRow("replaced meanwhile") << true << QStringList{"newer"};
+    }
+    void aFailedReadFallsBackOnlyWhileNewest()
+    {
+        SlowOwner owner;
+        owner.copy(std::nullopt, QStringLiteral("announced 1"));
+        ClipboardArrivals arrivals;
+        owner.waitForReads(1);
+        if (FETCHED(bool, newerMeanwhile))
+            owner.copy(textOffer(QStringLiteral("newer")), QStringLiteral("announced 2"));
+        owner.open();
+        QCOMPARE(textsTaken(arrivals), FETCHED(QStringList, taken));
+    }
+
+    // What the reader had of a content is what arrives: a picture it could not have (too
+    // large, or gone before it came) is no picture, and a secret's is never read.
+    void offersArriveAsRead_data()
+    {
+        QTest::addColumn<bool>("offersImage");
+        QTest::addColumn<bool>("imageRead");
+        QTest::addColumn<bool>("secret");
+        QTest::addColumn<bool>("hasBitmap");
+        QTest::newRow("text only") << false << false << false << false;
+        QTest::newRow("picture read") << true << true << false << true;
+        QTest::newRow("picture not had") << true << false << false << false;
+        QTest::newRow("secret") << true << false << true << true;
+    }
+    void offersArriveAsRead()
+    {
+        SlowOwner owner;
+        owner.open();
+        ClipboardArrivals arrivals;
+        X11ClipboardOffer offer = textOffer(QStringLiteral("caption"));
+        offer.offersImage = FETCHED(bool, offersImage);
+        offer.secret = FETCHED(bool, secret);
+        if (FETCHED(bool, imageRead)) {
+            QBuffer buffer(&offer.image);
+            buffer.open(QIODevice::WriteOnly);
+            solid(Qt::green, 3).save(&buffer, "PNG");
+            offer.imageFormat = "image/png";
+        }
+        owner.copy(offer, QStringLiteral("announced"));
+        std::optional<ClipboardContent> content;
+        QElapsedTimer clock;
+        clock.start();
+        while (!(content = arrivals.takeNext()) && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QVERIFY(content);
+        QCOMPARE(content->hasBitmap, FETCHED(bool, hasBitmap));
+        QVERIFY(content->hasText);
+        if (FETCHED(bool, imageRead))
+            QCOMPARE(colourOf(*content), QColor(Qt::green));
+        else
+            QVERIFY_THROWS_EXCEPTION(Error, content->decodedImage());
+    }
+
+    // Closing while a content is still coming does not wait for it.
+    void closingCancelsARead()
+    {
+        SlowOwner owner;
+        owner.copy(textOffer(QStringLiteral("never ends")), QStringLiteral("announced"));
+        auto arrivals = std::make_unique<ClipboardArrivals>();
+        QElapsedTimer clock;
+        clock.start();
+        arrivals.reset();
+        QVERIFY(clock.elapsed() < 1000);
     }
 };
 
