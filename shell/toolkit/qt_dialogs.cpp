@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStringList>
+#include <QWindow>
 
 namespace toolkit {
 
@@ -80,32 +82,97 @@ QString titleOf(const QString& title)
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
 
-void prepare(QMessageBox& box, int style)
+// A box the program raises by itself while the user works in another program. While one
+// of the program's windows is active, the user is here already and the box comes up as
+// any other.
+bool leavesFocus(int style)
+{
+    return (style & msgbox::LeaveFocus) && !QApplication::activeWindow();
+}
+
+void prepare(QMessageBox& box, bool leaveFocus)
 {
     box.setTextFormat(Qt::PlainText);
     // The messages name files and folders: the user can select them and paste them
     // elsewhere.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (style & msgbox::LeaveFocus) {
+    if (leaveFocus) {
         // Mapped with a user time of 0, which tells the window manager not to give it
         // the focus; kept above the window the user is typing in, so it is seen.
         box.setAttribute(Qt::WA_ShowWithoutActivating);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
 }
+
+// Keeps the user's input from every window of the program but one, as a modal box does.
+class InputToOneWindow final : public QObject {
+public:
+    explicit InputToOneWindow(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~InputToOneWindow() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::Close:
+            return !belongsToWindow(object);
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool belongsToWindow(QObject* object) const
+    {
+        if (auto* widget = qobject_cast<QWidget*>(object))
+            return widget->window() == window_;
+        if (auto* window = qobject_cast<QWindow*>(object))
+            return window == window_->windowHandle();
+        return true; // the application itself, timers, the clipboard ...
+    }
+
+    QWidget* window_;
+};
+
+// Qt activates every modal window it shows, asking the window manager to focus it. A
+// box that must leave the focus where it is is therefore shown as a plain window, and
+// the program's other windows are kept from input while it waits for its answer.
+int execWithoutActivation(QMessageBox& box)
+{
+    // setModal(false), not setWindowModality(): the latter drops the stay-on-top hint.
+    box.setModal(false);
+    InputToOneWindow blocker(&box);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    loop.exec(QEventLoop::DialogExec);
+    return box.result();
+}
 } // namespace
 
 int QtDialogs::messageBox(const QString& text, int style, const QString& title)
 {
+    const bool leaveFocus = leavesFocus(style);
     AnswerOnlyBox box(iconOf(style), titleOf(title), text, QMessageBox::NoButton,
-                      QApplication::activeWindow());
+                      leaveFocus ? nullptr : QApplication::activeWindow());
     box.mustAnswer = (style & 0x7) == msgbox::YesNo;
-    prepare(box, style);
+    prepare(box, leaveFocus);
     const QList<ButtonAnswer> buttons = buttonsOf(style);
     for (const ButtonAnswer& b : buttons)
         box.addButton(b.button);
     box.setDefaultButton(buttons.front().button);
-    const auto pressed = QMessageBox::StandardButton(box.exec());
+    const auto pressed =
+        QMessageBox::StandardButton(leaveFocus ? execWithoutActivation(box) : box.exec());
     for (const ButtonAnswer& b : buttons)
         if (b.button == pressed)
             return b.answer;
@@ -118,10 +185,10 @@ void QtDialogs::showMessage(const QString& text, int style, const QString& title
     // Of no window: it may outlive the one that was active, and leaves the program free
     // to end when its main window closes.
     auto* box = new QMessageBox(iconOf(style), titleOf(title), text, QMessageBox::Ok);
-    box->setWindowModality(Qt::NonModal);
+    box->setModal(false);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_QuitOnClose, false);
-    prepare(*box, style);
+    prepare(*box, leavesFocus(style));
     box->show();
 }
 

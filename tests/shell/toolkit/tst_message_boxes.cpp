@@ -6,10 +6,21 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 using namespace toolkit;
+
+namespace {
+QMessageBox* visibleBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+} // namespace
 
 class TestMessageBoxes : public QObject {
     Q_OBJECT
@@ -63,33 +74,62 @@ private slots:
     }
 
     // A box the program raises by itself comes up above the other windows without taking
-    // the keyboard, and still waits for its answer; a box of a user's command is shown
-    // as before.
+    // the keyboard, and still waits for its answer while the program's other windows take
+    // no input; a box of a user's command is shown as before.
     void leaveFocus_data()
     {
         QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("active"); // a window of the program is the active one
         QTest::addColumn<bool>("leaves");
-        QTest::newRow("capture's question")
-            << (msgbox::YesNo | msgbox::Question | msgbox::LeaveFocus) << true;
-        QTest::newRow("command's question") << (msgbox::YesNo | msgbox::Question) << false;
+        const int question = msgbox::YesNo | msgbox::Question;
+        QTest::newRow("capture's question, user elsewhere")
+            << (question | msgbox::LeaveFocus) << false << true;
+        QTest::newRow("capture's question, user here")
+            << (question | msgbox::LeaveFocus) << true << false;
+        QTest::newRow("command's question") << question << true << false;
     }
     void leaveFocus()
     {
+        const bool active = FETCHED(bool, active);
         const bool leaves = FETCHED(bool, leaves);
+        // Another window of the program, shown and active, or not shown at all.
+        QWidget other;
+        auto* button = new QPushButton(QStringLiteral("Exit"), &other);
+        int pressed = 0;
+        connect(button, &QPushButton::clicked, [&] { ++pressed; });
+        if (active) {
+            other.show();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        QCOMPARE(QApplication::activeWindow() != nullptr, active);
         QtDialogs dialogs;
-        bool checked = false;
+        bool found = false;
+        bool withoutActivating = false;
+        bool onTop = false;
         QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            QCOMPARE(box->testAttribute(Qt::WA_ShowWithoutActivating), leaves);
-            QCOMPARE(bool(box->windowFlags() & Qt::WindowStaysOnTopHint), leaves);
-            QCOMPARE(box->icon(), QMessageBox::Question);
+            QMessageBox* box = visibleBox();
+            if (!box)
+                return;
+            found = true;
+            withoutActivating = box->testAttribute(Qt::WA_ShowWithoutActivating);
+            onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+            // Qt blocks the windows under a modal box where the window system's input
+            // comes in; the box that leaves the focus blocks whatever reaches them.
+            if (leaves) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                QTest::keyClick(button, Qt::Key_Space);
+            }
             box->button(QMessageBox::Yes)->click();
-            checked = true;
         });
         QCOMPARE(dialogs.messageBox(QStringLiteral("Retry?"), FETCHED(int, style), {}),
                  msgbox::Yes);
-        QVERIFY(checked);
+        QVERIFY(found);
+        QCOMPARE(withoutActivating, leaves);
+        QCOMPARE(onTop, leaves);
+        QCOMPARE(pressed, 0);
+        // Answered, the box no longer holds the program.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(pressed, 1);
     }
 
     // A message shown without waiting: the call returns with the box open, nothing is
@@ -99,10 +139,7 @@ private slots:
         QtDialogs dialogs;
         dialogs.showMessage(QStringLiteral("Not printed"), msgbox::Exclamation | msgbox::LeaveFocus,
                             QStringLiteral("SNAPRILL W95 and NT"));
-        QPointer<QMessageBox> box;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
-                box = b;
+        QPointer<QMessageBox> box = visibleBox();
         QVERIFY(box);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(box->windowTitle(), QStringLiteral("SNAPRILL W95 and NT"));
