@@ -163,7 +163,7 @@ void startfrm::saveNumberedPicture(const pictures::Picture& picture)
 {
     while (lengthOrZero(BitmapFileName()) > 1) {
         const int state = windowStateCode();
-        setWindowStateCode(toolkit::windowstate::Normal);
+        restoreForQuestion();
         const int answer = toolkit::messageBox(texts::OverwriteQuestion.arg(BitmapFileName()),
                                                toolkit::msgbox::YesNoCancel | CaptureQuestionStyle,
                                                shell::appIdentity().Title);
@@ -185,14 +185,26 @@ bool startfrm::ReportBitmapFailure()
     return ChangeBitmapBase();
 }
 
-// The window comes up for the question and stays normal; No ends the program.
+// The window comes up for the question and stays normal; No ends the program. A
+// minimised one comes up once the question is answered.
 void startfrm::askToRetry(const QString& question)
 {
-    setWindowStateCode(toolkit::windowstate::Normal);
+    restoreForQuestion();
     const int answer = toolkit::messageBox(question, toolkit::msgbox::YesNo | CaptureQuestionStyle,
                                            shell::appIdentity().Title);
     if (answer != toolkit::msgbox::Yes)
         platform::endProgram();
+    setWindowStateCode(toolkit::windowstate::Normal);
+}
+
+// Sets the window state to normal so that the question is seen, unless the window is
+// minimised: its user works in another program, and the window manager gives the focus
+// to a window it restores from its icon, which would then take the keys typed there.
+// The question is seen all the same, above every window.
+void startfrm::restoreForQuestion()
+{
+    if (windowStateCode() != toolkit::windowstate::Minimised)
+        setWindowStateCode(toolkit::windowstate::Normal);
 }
 
 // Every step that fails is skipped, so both timers are always restored. A picture that

@@ -146,6 +146,7 @@ private:
     void connectHandlers();
     void readSettingsUntilUsable();
     void askToRetry(const QString& question);
+    void restoreForQuestion();
     void chooseBitmapBase();
     bool captureContent(const platform::ClipboardContent& content);
     void appendCapturedText(const QString& text);

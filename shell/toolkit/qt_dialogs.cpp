@@ -82,12 +82,12 @@ QString titleOf(const QString& title)
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
 
-// A box the program raises by itself while the user works in another program. While one
-// of the program's windows is active, the user is here already and the box comes up as
-// any other.
+// A box the program raises by itself. Whether the user is in one of the program's
+// windows cannot be told reliably: the toolkit learns of the focus leaving only a moment
+// later. Such a box therefore never takes the focus; the user clicks it to answer.
 bool leavesFocus(int style)
 {
-    return (style & msgbox::LeaveFocus) && !QApplication::activeWindow();
+    return style & msgbox::LeaveFocus;
 }
 
 void prepare(QMessageBox& box, bool leaveFocus)

@@ -171,10 +171,22 @@ private slots:
         QVERIFY(fx->dialogs.messages.isEmpty());
     }
 
-    // Minimised: restored for the question and minimised again.
-    void minimisedWindowIsRestoredForTheQuestion()
+    // The window comes up normal for the question and goes back to its state afterwards.
+    // Minimised, its user works elsewhere: the question comes up above every window and
+    // the window stays minimised, since restoring it would give it the focus.
+    void windowStateForTheOverwriteQuestion_data()
     {
-        w->setWindowStateCode(toolkit::windowstate::Minimised);
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("whileAsked");
+        QTest::newRow("maximised")
+            << int(toolkit::windowstate::Maximised) << int(toolkit::windowstate::Normal);
+        QTest::newRow("minimised")
+            << int(toolkit::windowstate::Minimised) << int(toolkit::windowstate::Minimised);
+    }
+    void windowStateForTheOverwriteQuestion()
+    {
+        const int state = FETCHED(int, state);
+        w->setWindowStateCode(state);
         fx->folder.write("screen1.BMP", "old bytes");
         fx->dialogs.answerNextMessage(Yes);
         HookedDialogs hooked(fx->dialogs);
@@ -182,8 +194,8 @@ private slots:
         hooked.whileOpen = [&] { stateWhileAsked = w->windowStateCode(); };
         putImageOnClipboard(solidImage(5, 5, Qt::red));
         w->CaptureTick();
-        QCOMPARE(stateWhileAsked, toolkit::windowstate::Normal);
-        QCOMPARE(w->windowStateCode(), toolkit::windowstate::Minimised);
+        QCOMPARE(stateWhileAsked, FETCHED(int, whileAsked));
+        QCOMPARE(w->windowStateCode(), state);
     }
 
     // Option, then what remains on the clipboard, the file written, a page printed.

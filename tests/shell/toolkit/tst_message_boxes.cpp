@@ -74,8 +74,8 @@ private slots:
     }
 
     // A box the program raises by itself comes up above the other windows without taking
-    // the keyboard, and still waits for its answer while the program's other windows take
-    // no input; a box of a user's command is shown as before.
+    // the keyboard, wherever the user is, and still waits for its answer while the
+    // program's other windows take no input; a box of a user's command is shown as before.
     void leaveFocus_data()
     {
         QTest::addColumn<int>("style");
@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("capture's question, user elsewhere")
             << (question | msgbox::LeaveFocus) << false << true;
         QTest::newRow("capture's question, user here")
-            << (question | msgbox::LeaveFocus) << true << false;
+            << (question | msgbox::LeaveFocus) << true << true;
         QTest::newRow("command's question") << question << true << false;
     }
     void leaveFocus()
