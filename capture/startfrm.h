@@ -187,7 +187,7 @@ inline const QString TextFailure =
     QStringLiteral("Cannot find the path for .txt file or cannot open the text file!  Do you want "
                    "to retry?");
 inline const QString PrintFailure =
-    QStringLiteral("The picture could not be printed: %1\n\nIt stays on the clipboard, and View "
+    QStringLiteral("The picture could not be printed: %1.\n\nIt stays on the clipboard, and View "
                    "Bitmap shows it. Pictures that cannot be printed later in this run are kept "
                    "the same way without this message.");
 inline const QString BitmapRule =

@@ -29,9 +29,15 @@ std::unique_ptr<QPrinter>& chosenPrinter()
     return printer;
 }
 
-[[noreturn]] void failPrinting()
+// The reasons a print fails, in words the user can act on.
+const QString NoPrinter = QStringLiteral("no printer is installed");
+const QString PrinterUnusable = QStringLiteral("the printer cannot be used");
+const QString FileUnwritable = QStringLiteral("the file to print into cannot be made");
+const QString JobFailed = QStringLiteral("the printer did not print the job");
+
+[[noreturn]] void failPrinting(const QString& reason)
 {
-    throw Error(errors::PrinterError, QStringLiteral("Printer error"));
+    throw Error(errors::PrinterError, reason);
 }
 
 // The printer the next job goes to: the test target, else the one chosen in printer
@@ -40,7 +46,7 @@ QPrinter& currentPrinter(std::unique_ptr<QPrinter>& fresh)
 {
     if (printerTarget()) {
         if (printerTarget()->isEmpty())
-            failPrinting();
+            failPrinting(NoPrinter);
         fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
         fresh->setOutputFormat(QPrinter::PdfFormat);
         fresh->setOutputFileName(*printerTarget());
@@ -48,15 +54,15 @@ QPrinter& currentPrinter(std::unique_ptr<QPrinter>& fresh)
     }
     if (chosenPrinter()) {
         if (!chosenPrinter()->isValid())
-            failPrinting();
+            failPrinting(PrinterUnusable);
         return *chosenPrinter();
     }
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
-        failPrinting();
+        failPrinting(NoPrinter);
     fresh = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     if (!fresh->isValid())
-        failPrinting();
+        failPrinting(PrinterUnusable);
     return *fresh;
 }
 
@@ -85,16 +91,16 @@ QString claimPrintFile(const QString& chosen)
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return name;
         if (file.error() != QFileDevice::OpenError || !QFileInfo::exists(name))
-            failPrinting(); // the folder is missing or cannot be written
+            failPrinting(FileUnwritable); // the folder is missing or cannot be written
     }
-    failPrinting();
+    failPrinting(FileUnwritable);
 }
 
 void paintImage(QPrinter& printer, const QPixmap& image)
 {
     QPainter painter;
     if (!painter.begin(&printer))
-        failPrinting();
+        failPrinting(PrinterUnusable);
     const QRect page = painter.viewport();
     QSize size = image.size();
     size.scale(page.size(), Qt::KeepAspectRatio);
@@ -102,7 +108,7 @@ void paintImage(QPrinter& printer, const QPixmap& image)
     painter.setWindow(image.rect());
     painter.drawPixmap(0, 0, image);
     if (!painter.end())
-        failPrinting();
+        failPrinting(JobFailed);
 }
 
 // A print server can accept a job and fail it a moment later (a backend that cannot
@@ -119,7 +125,7 @@ void printOnPrintServer(QPrinter& printer, const QPixmap& image)
     printer.setDocName(title);
     paintImage(printer, image);
     if (followPrintJob(printer.printerName(), title, FollowMs) == JobOutcome::Failed)
-        failPrinting();
+        failPrinting(JobFailed);
 }
 } // namespace
 

@@ -314,8 +314,8 @@ private slots:
         }
         QVERIFY(fx->dialogs.messages.isEmpty());
         const ShownBox told = fx->dialogs.shownMessages.front();
-        QVERIFY2(told.text.startsWith(QStringLiteral("The picture could not be printed: Printer "
-                                                     "error")),
+        QVERIFY2(told.text.startsWith(
+                     QStringLiteral("The picture could not be printed: no printer is installed")),
                  qPrintable(told.text));
         QCOMPARE(told.title, QStringLiteral("SNAPRILL W95 and NT"));
         QCOMPARE(told.style, toolkit::msgbox::Exclamation | toolkit::msgbox::LeaveFocus);
