@@ -13,31 +13,41 @@ cleanup() {
     [[ -n "${wm:-}" ]] && kill "$wm" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     wait 2>/dev/null || true
-    rm -f "$fd_file"
+    rm -f "$fd_file" "${wm_log:-}"
 }
 trap cleanup EXIT
 
-for _ in $(seq 100); do
+# Xvfb writes its display number once it accepts clients: seconds on a busy machine.
+for _ in $(seq 600); do
     [[ -s "$fd_file" ]] && break
+    kill -0 "$xvfb" 2>/dev/null || break
     sleep 0.05
 done
+[[ -s "$fd_file" ]] || { echo "x_session: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$fd_file")"
 unset QT_QPA_PLATFORM
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-export X_SESSION_WM_PID=$wm
-# On a loaded machine the window manager can take seconds to start; a test whose windows
-# appear before it would see them unmanaged (no frame, not maximised), so it must be there.
+# On a loaded machine the window manager can take seconds to start, and it has been seen
+# to end at once; a test whose windows appear before it would see them unmanaged (no
+# frame, not maximised), so it must be there: waited for, and started again if it ended.
+wm_log=$(mktemp)
 wm_ready=
-for _ in $(seq 600); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-        wm_ready=1
-        break
-    fi
-    kill -0 "$wm" 2>/dev/null || break
-    sleep 0.05
+for _ in 1 2 3; do
+    openbox --sm-disable >/dev/null 2>"$wm_log" &
+    wm=$!
+    for _ in $(seq 600); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            wm_ready=1
+            break
+        fi
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.05
+    done
+    [[ -n "$wm_ready" ]] && break
+    kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
 done
-[[ -n "$wm_ready" ]] || { echo "x_session: openbox did not start" >&2; exit 1; }
+[[ -n "$wm_ready" ]] || { echo "x_session: openbox did not start: $(tail -n3 "$wm_log")" >&2; exit 1; }
+export X_SESSION_WM_PID=$wm
 
 "$@"
