@@ -44,6 +44,9 @@ private slots:
         const QString target = folder.file("shot1.BMP");
         constexpr int Kills = 40;
         constexpr qsizetype Size = 4 << 20;
+        // A first whole version, so that a loaded machine on which no write in the loop
+        // gets to its end still has the file to check.
+        platform::replaceFileContents(target, QByteArray(Size, 'z'));
         for (int kill = 0; kill < Kills; ++kill) {
             const pid_t child = ::fork();
             QVERIFY(child >= 0);
