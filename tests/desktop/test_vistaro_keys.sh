@@ -78,6 +78,16 @@ wait_for 5 no_box || fail "Enter did not close the setup dialog"
 canonical() { [[ "$(cat "$dir/vistaro.INI")" == "1,12,1,\"$pics\",0"$'\r' ]]; }
 wait_for 5 canonical || fail "Enter did not save: $(cat -A "$dir/vistaro.INI")"
 
+# --- Escape closes the help window and the about box.
+xdotool windowactivate --sync "$win" key F1
+wait_for 10 has_window "Vistaro Help" || fail "F1 opened no help window"
+xdotool windowactivate --sync "$(window_named "Vistaro Help")" key Escape
+wait_for 5 eval '! has_window "Vistaro Help"' || fail "Escape did not close the help window"
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+h Down Return
+wait_for 10 has_window "^About$" || fail "Help, About opened no about box"
+xdotool windowactivate --sync "$(window_named "^About$")" key Escape
+wait_for 5 eval '! has_window "^About$"' || fail "Escape did not close the about box"
+
 xdotool windowactivate --sync "$win" key --clearmodifiers F4
 wait_for 10 ended || fail "F4 did not end the program"
 
