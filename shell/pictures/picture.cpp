@@ -5,7 +5,6 @@
 #include "metafile/metafile.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "platform/mapped_file.h"
 #include "platform/regular_file.h"
 #include "platform/screen_units.h"
 #include "raster_decoder.h"
@@ -135,14 +134,22 @@ constexpr qint64 MaxPictureFileBytes = MaxPicturePixels * 4 + (qint64(1) << 20);
 
 Picture loadPicture(const QString& path)
 {
-    const platform::RegularFile file(path, MaxPictureFileBytes);
+    return loadPicture(platform::RegularFile(path, MaxPictureFileBytes));
+}
+
+Picture loadPicture(const platform::RegularFile& file)
+{
     // A plain bitmap, the common large picture, is read into its picture as it is decoded.
     if (std::optional<QImage> bitmap = decodePlainBmp(file))
         return Picture::fromImage(std::move(*bitmap));
-    // Mapped, not read, for the other decoders: they read the page cache directly, and a
-    // large compressed picture costs no second copy of its file in memory.
-    const platform::MappedFile mapped(file);
-    return decodePicture(QByteArray::fromRawData(mapped.bytes().data(), mapped.bytes().size()));
+    // Read, never mapped: another program may shorten the file while we read it, and a
+    // mapping then ends the program at the first page past the new end.
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    if (!file.readAt(0, bytes.data(), bytes.size()))
+        invalidPicture();
+    if (Metafile::looksLikeMetafile(bytes.left(Metafile::HeadSize)))
+        return loadMetafile(std::move(bytes));
+    return Picture::fromImage(decodeRasterPicture(bytes));
 }
 
 Picture decodePicture(const QByteArray& bytes)

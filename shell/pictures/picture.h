@@ -10,6 +10,10 @@
 class QPainter;
 class QRectF;
 
+namespace platform {
+class RegularFile;
+}
+
 namespace pictures {
 
 // A picture drawn from a description rather than pixels (a metafile): drawn afresh at
@@ -54,6 +58,8 @@ private:
 // Loads a .bmp, .ico or .wmf file (recognised by content). Throws platform::Error:
 // 53 when the file does not exist or cannot be read, 481 when it is not a picture.
 Picture loadPicture(const QString& path);
+// The same from a file already open: a file cut short since it was opened is refused (481).
+Picture loadPicture(const platform::RegularFile& file);
 // The same from a file's bytes already in memory.
 Picture decodePicture(const QByteArray& bytes);
 
