@@ -72,7 +72,7 @@ void Form2::load()
     if (selected >= 0 && selected < CellCount) {
         browser_.setPathLabel(state.CellTable[selected].Path);
         setLabelText(state.CellTable[selected].Path);
-        Image1->setPicture(browser_.open[selected]->picture());
+        Image1->setPicture(browser_.fullCellPicture(selected));
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CentreOnScreen();

@@ -56,6 +56,10 @@ public:
     void FitCell(int i, double scale);
     void PlaceThumbnail(bool markBeforeAdvance = false);
     void MarkCurrentCell();
+    // The largest a thumbnail of the picture can be drawn on this screen, device pixels.
+    QSize largestThumbnailPixels(const pictures::Picture& picture) const;
+    // Cell i's picture at its full size, for the full-screen view (see the definition).
+    pictures::Picture fullCellPicture(int i) const;
 
     // Cell commands
     void OpenCellFullScreen(int i);
@@ -159,8 +163,15 @@ private:
     void onFileEnter();
     void showCurrentPath(const QString& path);
 
+    // What a cell keeps of a picture: a copy no larger than it can be drawn here.
+    pictures::Picture keptForCell(const pictures::Picture& picture);
+
     // The cells' pictures, so a resize re-fits them without decoding them again.
-    pictures::RecentPictures cellPictures_{4};
+    pictures::RecentPictures cellPictures_{
+        4, [this](const pictures::Picture& p) { return keptForCell(p); }};
+    // The screen size and density the kept copies were made for.
+    QSize keptForScreen_;
+    qreal keptForDensity_ = 0;
     std::vector<LayoutEntry> controls_;
     std::vector<ControlRatio> ControlRatios;
     toolkit::FormHolder<Form2> form2_;

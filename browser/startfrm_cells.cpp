@@ -100,7 +100,7 @@ void startfrm::OpenCellFullScreen(int i)
         return;
     setPathLabel(path);
     attempt([&] { form2().setLabelText(path); });
-    attempt([&] { form2().Image1->setPicture(open[i]->picture()); });
+    attempt([&] { form2().Image1->setPicture(fullCellPicture(i)); });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     attempt([&] { form2().CentreOnScreen(); });
     QApplication::restoreOverrideCursor();

@@ -8,6 +8,7 @@
 #include "toolkit/twips.h"
 #include "viewer_settings.h"
 
+#include <QScreen>
 #include <QWidget>
 
 namespace vistaro {
@@ -60,6 +61,11 @@ void startfrm::ApplyLayout(float sw, float sh)
 
 void startfrm::RefitCells()
 {
+    // Copies kept for another screen may be too small to draw here: read the files again.
+    const QSize screenSize = screen() ? screen()->geometry().size() : QSize();
+    if (keptForDensity_ != 0 &&
+        (keptForScreen_ != screenSize || keptForDensity_ != devicePixelRatioF()))
+        cellPictures_.clear();
     for (int i = 0; i < ActiveCells; ++i) {
         const QString& path = browserState().CellTable[i].Path;
         if (path.size() < 2)

@@ -2,6 +2,7 @@
 #include "startfrm.h"
 
 #include "platform/error.h"
+#include "platform/screen_units.h"
 #include "toolkit/file_list.h"
 #include "toolkit/folder_list.h"
 #include "toolkit/image_box.h"
@@ -13,6 +14,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace vistaro {
@@ -61,6 +64,57 @@ void startfrm::FitCell(int i, double scale)
     toolkit::setTwipsLeft(cell, float(g.left + (g.width - w / scale) / 2));
     toolkit::setTwipsHeight(cell, float(h / scale));
     toolkit::setTwipsWidth(cell, float(w / scale));
+}
+
+QSize startfrm::largestThumbnailPixels(const pictures::Picture& picture) const
+{
+    const auto entry = std::find_if(controls_.begin(), controls_.end(),
+                                    [&](const LayoutEntry& e) { return e.control == Image1; });
+    const auto k = size_t(entry - controls_.begin());
+    const QScreen* s = screen();
+    if (picture.isNull() || !s || k >= ControlRatios.size())
+        return {};
+    // The reference box, and every thumbnail with it, is largest when the window fills
+    // the screen, or when it is larger than the screen, as its box is now.
+    const QSize area = s->geometry().size();
+    const TwipsRect now = toolkit::twipsGeometry(Image1);
+    const double referenceWidth =
+        std::max(double(ControlRatios[k].WidthRatio * platform::pixelsToTwips(area.width())),
+                 double(now.width));
+    const double referenceHeight =
+        std::max(double(ControlRatios[k].HeightRatio * platform::pixelsToTwips(area.height())),
+                 double(now.height));
+    // Measured as the measuring box measures it, border included.
+    const double border = 2 * toolkit::PictureBox::BorderPixels * platform::twipsPerPixel();
+    const double w = picture.widthTwips() + border;
+    const double h = picture.heightTwips() + border;
+    const bool wide = float(w) > float(1.2 * double(float(h)));
+    const double scale = wide ? w / referenceWidth / WideWidths : h / referenceHeight / TallHeights;
+    if (!std::isfinite(scale) || scale <= 0)
+        return {};
+    const double pixels = devicePixelRatioF() / platform::twipsPerPixel() / scale;
+    return {int(std::ceil(w * pixels)), int(std::ceil(h * pixels))};
+}
+
+pictures::Picture startfrm::keptForCell(const pictures::Picture& picture)
+{
+    keptForScreen_ = screen() ? screen()->geometry().size() : QSize();
+    keptForDensity_ = devicePixelRatioF();
+    return picture.reducedToFit(largestThumbnailPixels(picture));
+}
+
+// A cell keeps only a reduced copy of a large picture. While its file is still the one the
+// copy was made from, the view shows the file's picture at full size; a file changed or
+// gone since leaves the copy, which has the picture's natural size, to be shown.
+pictures::Picture startfrm::fullCellPicture(int i) const
+{
+    const pictures::Picture& kept = open[i]->picture();
+    const QString& path = browserState().CellTable[i].Path;
+    if (!kept.isReduced() || !cellPictures_.isCurrent(path))
+        return kept;
+    pictures::Picture full = kept;
+    platform::attempt([&] { full = pictures::loadPicture(path); });
+    return full;
 }
 
 void startfrm::PlaceThumbnail(bool markBeforeAdvance)

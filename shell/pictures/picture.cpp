@@ -15,6 +15,7 @@ namespace pictures {
 
 struct Picture::Data {
     QImage image;
+    QSize natural; // of a raster picture, which a reduced copy holds fewer pixels of
     std::shared_ptr<const VectorDrawing> drawing;
     double widthTwips = 0;
     double heightTwips = 0;
@@ -30,6 +31,7 @@ Picture Picture::fromImage(QImage image)
     const QSizeF size = image.deviceIndependentSize();
     d->widthTwips = size.width() * platform::twipsPerPixel();
     d->heightTwips = size.height() * platform::twipsPerPixel();
+    d->natural = image.size();
     d->image = std::move(image);
     p.data_ = std::move(d);
     return p;
@@ -65,16 +67,26 @@ QSize Picture::naturalPixelSize() const
     if (!data_)
         return {};
     if (!data_->drawing)
-        return data_->image.size();
+        return data_->natural;
     return {std::max(1, platform::twipsToPixels(data_->widthTwips)),
             std::max(1, platform::twipsToPixels(data_->heightTwips))};
+}
+
+bool Picture::isReduced() const
+{
+    return data_ && !data_->drawing && data_->image.size() != data_->natural;
+}
+
+QSize Picture::heldPixelSize() const
+{
+    return data_ && !data_->drawing ? data_->image.size() : QSize();
 }
 
 QImage Picture::image() const
 {
     if (!data_)
         return {};
-    if (!data_->drawing)
+    if (!data_->drawing && !isReduced())
         return data_->image;
     return rendered(naturalPixelSize());
 }
@@ -112,6 +124,21 @@ QImage Picture::rendered(QSize size) const
     return out;
 }
 
+Picture Picture::reducedToFit(QSize maxPixels) const
+{
+    if (!data_ || data_->drawing || maxPixels.isEmpty())
+        return *this;
+    const QSize held = data_->image.size();
+    const QSize fitted = held.scaled(maxPixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (fitted.width() >= held.width() || fitted.height() >= held.height())
+        return *this;
+    auto d = std::make_shared<Data>(*data_);
+    d->image = scaledSmoothly(data_->image, fitted);
+    Picture p;
+    p.data_ = std::move(d);
+    return p;
+}
+
 void Picture::draw(QPainter& painter, const QRectF& target) const
 {
     if (!data_)
@@ -139,8 +166,8 @@ Picture loadPicture(const QString& path)
 
 Picture loadPicture(const platform::RegularFile& file)
 {
-    // A plain bitmap, the common large picture, is read into its picture as it is decoded.
-    if (std::optional<QImage> bitmap = decodePlainBmp(file))
+    // A bitmap, the common large picture, is read into its picture as it is decoded.
+    if (std::optional<QImage> bitmap = decodeBmp(file))
         return Picture::fromImage(std::move(*bitmap));
     // Read, never mapped: another program may shorten the file while we read it, and a
     // mapping then ends the program at the first page past the new end.

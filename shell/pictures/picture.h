@@ -39,6 +39,16 @@ public:
     double heightTwips() const;
     QSize naturalPixelSize() const;
 
+    // A copy for drawing at no more than maxPixels: a raster picture with more pixels is
+    // scaled down smoothly, keeping its proportions and its natural size, so the decoded
+    // pixels can be given back; vector drawings and pictures that fit are returned as
+    // they are.
+    Picture reducedToFit(QSize maxPixels) const;
+    // Holds fewer pixels than its natural size (a copy from reducedToFit).
+    bool isReduced() const;
+    // The pixels held: the natural size, or less for a reduced copy; empty for vectors.
+    QSize heldPixelSize() const;
+
     // The picture at its natural pixel size (a vector drawing is rendered).
     QImage image() const;
     // The picture drawn to fill size, without keeping proportions: raster pictures are
