@@ -93,6 +93,21 @@ void Form2::showView()
 {
     Label3->raise();
     showFullScreen();
+    preloadNeighbours();
+}
+
+// The files Right and Left would show from here: the one at SlideIndex, and the one two
+// before it with Left's wrapping.
+void Form2::preloadNeighbours()
+{
+    const toolkit::FileList* files = browser_.File1;
+    const int count = files->listCount();
+    const int next = browserState().SlideIndex;
+    QStringList paths;
+    for (const int index : {next, previousSlideIndex(next, count)})
+        if (index >= 0 && index < count)
+            paths << toolkit::joinPath(files->path(), files->list(index));
+    neighbours_.preload(paths);
 }
 
 void Form2::setLabelText(const QString& text)
@@ -148,7 +163,7 @@ void Form2::AdvanceSlide()
         Timer1->setEnabled(true);
     const QString path = slidePath();
     setLabelText(path);
-    attempt([&] { Image1->setPicture(pictures::loadPicture(path)); });
+    attempt([&] { Image1->setPicture(neighbours_.take(path)); });
     browser_.setPathLabel(labelText());
     CentreOnScreen();
     state.SlideIndex = int16_t(state.SlideIndex + 1);
@@ -162,6 +177,7 @@ void Form2::AdvanceSlide()
             EndReached = 1;
         }
     }
+    preloadNeighbours();
 }
 
 void Form2::onTick()

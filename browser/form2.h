@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pictures/picture_preloader.h"
 #include "toolkit/form.h"
 
 class QLabel;
@@ -12,6 +13,10 @@ class Timer;
 namespace vistaro {
 
 class startfrm;
+
+// The SlideIndex Left steps back to: two before, wrapping from the first picture to the
+// last.
+int previousSlideIndex(int slideIndex, int count);
 
 // The full-screen view: one picture centred on a borderless window in the background
 // colour, the file name at the top left, and the timed slide show over the folder.
@@ -41,6 +46,10 @@ public:
 
     bool endReached() const { return EndReached != 0; }
 
+    // The pictures Right and Left would show next, read ahead while this one is shown.
+    pictures::PicturePreloader& neighbours() { return neighbours_; }
+    void preloadNeighbours();
+
     // Null until built: the event filter sees the children's events while they are made.
     toolkit::ImageBox* Image1 = nullptr;
     QLabel* Label3 = nullptr;
@@ -65,6 +74,7 @@ private:
 
     startfrm& browser_;
     int EndReached = 0;
+    pictures::PicturePreloader neighbours_;
 };
 
 } // namespace vistaro

@@ -113,15 +113,20 @@ void Form2::nextBackgroundColour()
 
 // SlideIndex points one past the picture shown, so stepping back two shows the one
 // before it, wrapping from the first picture to the last.
+int previousSlideIndex(int slideIndex, int count)
+{
+    const int index = slideIndex - 2;
+    if (index == -1)
+        return count - 1;
+    if (index == -2)
+        return count - 2;
+    return index;
+}
+
 void Form2::previousPicture()
 {
     BrowserState& state = browserState();
-    const int count = browser_.File1->listCount();
-    state.SlideIndex = int16_t(state.SlideIndex - 2);
-    if (state.SlideIndex == -1)
-        state.SlideIndex = int16_t(count - 1);
-    else if (state.SlideIndex == -2)
-        state.SlideIndex = int16_t(count - 2);
+    state.SlideIndex = int16_t(previousSlideIndex(state.SlideIndex, browser_.File1->listCount()));
     state.ShowLoops = showLoopsForLoopMode();
     AdvanceSlide();
 }

@@ -252,6 +252,96 @@ private slots:
         QVERIFY(f.window->form2().Label3->isHidden());
     }
 
+    // Every step shows the file SlideIndex names, in its own colour, and reads ahead the
+    // two files Right and Left would show next, wrapping as they do.
+    void stepsReadTheirNeighboursAhead_data()
+    {
+        QTest::addColumn<int>("loopMode");
+        QTest::addColumn<int>("slideIndex");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("steps"); // shown: next previous
+        QTest::newRow("opened") << 1 << 0 << "" << QStringList{"a.bmp: a.bmp b.bmp"};
+        QTest::newRow("right round the list")
+            << 1 << 0 << "RRR"
+            << QStringList{"a.bmp: a.bmp b.bmp", "a.bmp: b.bmp c.bmp", "b.bmp: c.bmp a.bmp",
+                           "c.bmp: a.bmp b.bmp"};
+        QTest::newRow("left round the list")
+            << 1 << 0 << "LLL"
+            << QStringList{"a.bmp: a.bmp b.bmp", "b.bmp: c.bmp a.bmp", "a.bmp: b.bmp c.bmp",
+                           "c.bmp: a.bmp b.bmp"};
+        QTest::newRow("ticks of a single pass")
+            << 0 << 1 << "TT"
+            << QStringList{"a.bmp: b.bmp c.bmp", "b.bmp: c.bmp a.bmp", "c.bmp: a.bmp b.bmp"};
+    }
+    void stepsReadTheirNeighboursAhead()
+    {
+        QFETCH(int, loopMode);
+        QFETCH(int, slideIndex);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, steps);
+        ShowFixture f;
+        viewerSettings().LoopMode = int16_t(loopMode);
+        browserState().SlideIndex = int16_t(slideIndex);
+        browserState().ShowLoops = int16_t(loopMode);
+        f.view->preloadNeighbours();
+        const QHash<QString, QRgb> colours{{"a.bmp", QColor(Qt::red).rgb()},
+                                           {"b.bmp", QColor(Qt::green).rgb()},
+                                           {"c.bmp", QColor(Qt::blue).rgb()}};
+        const auto step = [&] {
+            QStringList ahead;
+            for (const QString& path : f.view->neighbours().preloading())
+                ahead << path.mid(f.dir.size() + 1);
+            const QString shown = f.name();
+            const QRgb colour = f.view->Image1->picture().image().pixel(0, 0);
+            return shown + (colour == colours.value(shown) ? ": " : " in a wrong colour: ") +
+                   ahead.join(' ');
+        };
+        QStringList seen{step()};
+        for (const QChar key : keys) {
+            if (key == 'T')
+                f.view->onTick();
+            else
+                f.view->onKeyDown(key == 'R' ? Right : Left);
+            seen << step();
+        }
+        QCOMPARE(seen, steps);
+    }
+
+    // A neighbour read ahead and then changed or spoilt is read again: the new picture, or
+    // the previous picture kept under the new name, as reading it then would give.
+    void neighbourChangedSinceReadAhead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rewritten") << "rewritten";
+        QTest::newRow("damaged") << "damaged";
+        QTest::newRow("deleted") << "deleted";
+    }
+    void neighbourChangedSinceReadAhead()
+    {
+        QFETCH(QString, change);
+        ShowFixture f;
+        f.view->onKeyDown(Right);
+        f.view->neighbours().waitForReads();
+        const QString next = f.dir + "/b.bmp";
+        QVERIFY(f.view->neighbours().holds(next));
+        if (change == "rewritten")
+            writeBmp(next, 60, 40, Qt::black);
+        else if (change == "damaged")
+            f.folder.write("show/b.bmp", "BM not a bitmap");
+        else
+            QVERIFY(QFile::remove(next));
+        QFile(next).setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                QFileDevice::FileModificationTime);
+        const pictures::Picture before = f.view->Image1->picture();
+        f.view->onKeyDown(Right);
+        QCOMPARE(f.view->labelText(), next);
+        if (change == "rewritten")
+            QCOMPARE(f.view->Image1->picture().image().pixel(0, 0), QColor(Qt::black).rgb());
+        else
+            QVERIFY(f.view->Image1->picture().sharesDataWith(before));
+        QCOMPARE(int(browserState().SlideIndex), 2);
+    }
+
     void referenceBoxShowsViewUnchanged()
     {
         ShowFixture f;
