@@ -248,7 +248,7 @@ void startfrm::keepUnprintedPicture(const platform::ClipboardContent& content,
         const QImage image = picture.image().copy();
         if (!image.isNull()) {
             pictureLeftOnClipboard_ = image.cacheKey();
-            QGuiApplication::clipboard()->setImage(image);
+            platform::clipboard().setImage(image);
         }
     }
     if (printFailureShown_)

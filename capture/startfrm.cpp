@@ -223,6 +223,10 @@ bool startfrm::load()
     setWindowTitle(shell::appIdentity().Title);
     show();
     repaint();
+    // Said once, and the program goes on watching the way it can.
+    if (platform::clipboard().announcedOnlyInFront())
+        toolkit::showMessage(texts::OnlyInFront, toolkit::msgbox::Exclamation,
+                             shell::appIdentity().Title);
     HelpFile = shell::appPaths().HelpFilePath;
     readSettingsUntilUsable();
     return true;

@@ -190,6 +190,11 @@ inline const QString PrintFailure =
     QStringLiteral("The picture could not be printed: %1.\n\nIt stays on the clipboard, and View "
                    "Bitmap shows it. Pictures that cannot be printed later in this run are kept "
                    "the same way without this message.");
+inline const QString OnlyInFront =
+    QStringLiteral("This desktop tells a program what is copied only while its window is in "
+                   "front: pictures and texts copied while another window is in front are not "
+                   "captured.\n\nTo capture everything that is copied, log in to an X11 "
+                   "session, or turn XWayland on for this desktop, and start the program again.");
 inline const QString BitmapRule =
     QStringLiteral("Bitmap file name should have 6 characters maximum, ending with an alpha "
                    "character.  SNAPRILL W3.1, W95 and NT will automatically append  1 to 99 to "

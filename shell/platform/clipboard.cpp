@@ -1,5 +1,9 @@
 #include "clipboard.h"
 
+#include "clipboard_arrivals.h"
+#include "wayland_clipboard.h"
+
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -14,10 +18,17 @@ bool isImageFormat(const QString& format)
 }
 } // namespace
 
-Clipboard::Clipboard()
+Clipboard::Clipboard() : wayland_(WaylandClipboard::connect(ClipboardArrivals::DefaultBudget))
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { stale_ = true; });
+}
+
+Clipboard::~Clipboard() = default;
+
+bool Clipboard::announcedOnlyInFront() const
+{
+    return !wayland_ && QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
 Clipboard& clipboard()
@@ -49,6 +60,8 @@ void Clipboard::refresh()
 
 bool Clipboard::hasText()
 {
+    if (wayland_)
+        return wayland_->offersText();
     refresh();
     return hasText_;
 }
@@ -61,6 +74,8 @@ QString Clipboard::text()
 
 bool Clipboard::hasBitmap()
 {
+    if (wayland_)
+        return wayland_->offersImage();
     refresh();
     return hasBitmap_;
 }
@@ -74,11 +89,33 @@ template <class Change> void Clipboard::changeItself(Change&& change)
 
 void Clipboard::setText(const QString& text)
 {
+    if (wayland_) {
+        const QByteArray utf8 = text.toUtf8();
+        wayland_->offer({{"text/plain;charset=utf-8", utf8}, {"text/plain", utf8}});
+        return;
+    }
     changeItself([&] { QGuiApplication::clipboard()->setText(text); });
+}
+
+void Clipboard::setImage(const QImage& image)
+{
+    if (wayland_) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        wayland_->offer({{"image/png", png}});
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(image);
 }
 
 void Clipboard::empty()
 {
+    if (wayland_) {
+        wayland_->empty();
+        return;
+    }
     changeItself([] { QGuiApplication::clipboard()->setMimeData(new QMimeData); });
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 namespace platform {
+
+class WaylandClipboard;
 
 // The system clipboard as the windows ask it: text (format 1) and bitmap (format 2,
 // any image the clipboard offers). Over X11 every read of another program's clipboard
@@ -18,19 +22,31 @@ public:
     QString text(); // empty when the clipboard holds no text
     bool hasBitmap();
     void setText(const QString& text);
+    // This program's own picture, for the user to paste elsewhere. Over X11 its change
+    // is announced like another program's: the picture comes back as this very image.
+    void setImage(const QImage& image);
     // Takes the clipboard with nothing on it, so that no format is offered any more.
     void empty();
     // True while one of the two changes above is being made: the clipboard announces
     // them like any other.
     bool changingItself() const { return changingItself_; }
 
+    // In a Wayland session whose compositor lets a program watch the clipboard, the
+    // clipboard is asked and changed that way, whatever the windows run on; else none.
+    WaylandClipboard* wayland() const { return wayland_.get(); }
+    // Whether a new content is announced only while one of this program's windows is in
+    // front: a Wayland session that offers no other way.
+    bool announcedOnlyInFront() const;
+
 private:
     friend Clipboard& clipboard();
     Clipboard();
+    ~Clipboard() override;
     void refresh();
 
     template <class Change> void changeItself(Change&& change);
 
+    std::unique_ptr<WaylandClipboard> wayland_;
     bool stale_ = true;
     bool changingItself_ = false;
     bool hasText_ = false;

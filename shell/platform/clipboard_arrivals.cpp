@@ -2,6 +2,7 @@
 
 #include "clipboard.h"
 #include "error.h"
+#include "wayland_clipboard.h"
 #include "x11_clipboard_text.h"
 
 #include <QClipboard>
@@ -67,6 +68,22 @@ ClipboardContent readClipboard(ClipboardContent content)
     }
     return content;
 }
+
+// Read by a reader of the window system's own.
+ClipboardContent contentOf(quint64 serial, const ClipboardOffer& offer)
+{
+    ClipboardContent content;
+    content.serial = serial;
+    content.hasText = offer.text.has_value();
+    content.text = offer.text.value_or(QString());
+    content.secret = offer.secret;
+    // A secret's picture is never read; a picture over the limit or gone before it came
+    // is no picture.
+    content.hasBitmap = offer.offersImage && (offer.secret || !offer.image.isEmpty());
+    if (!offer.secret)
+        content.encoded = offer.image;
+    return content;
+}
 } // namespace
 
 QImage ClipboardContent::decodedImage() const
@@ -88,6 +105,15 @@ qint64 ClipboardContent::cost() const
 ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
     : QObject(parent), budget_(budgetBytes)
 {
+    // Told of every content by the compositor, whichever window is in front; the
+    // toolkit's notices would bring the same contents again, and fewer of them.
+    if (!readerForTesting() && (wayland_ = clipboard().wayland())) {
+        wayland_->setListener(this, [this](const ClipboardOffer& offer, bool announced) {
+            arrivedFromWayland(offer, announced);
+        });
+        wayland_->readCurrent();
+        return;
+    }
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &ClipboardArrivals::noteChange);
     if (readerForTesting()) {
@@ -102,6 +128,8 @@ ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
 
 ClipboardArrivals::~ClipboardArrivals()
 {
+    if (wayland_)
+        wayland_->setListener(nullptr, {});
     if (!reader_.joinable())
         return;
     cancelled_ = true;
@@ -117,6 +145,10 @@ ClipboardArrivals::~ClipboardArrivals()
 
 void ClipboardArrivals::read()
 {
+    if (wayland_) {
+        wayland_->readCurrent();
+        return;
+    }
     // One read at a time, so contents wait in the order they came.
     if (reading_) {
         readAgain_ = true;
@@ -153,35 +185,34 @@ void ClipboardArrivals::runReader()
                 return;
             serial = std::exchange(readerAsked_, 0);
         }
-        std::optional<X11ClipboardOffer> offer = readOther_(cancelled_);
+        std::optional<ClipboardOffer> offer = readOther_(cancelled_);
         QMetaObject::invokeMethod(
             this, [this, serial, offer = std::move(offer)] { readFinished(serial, offer); },
             Qt::QueuedConnection);
     }
 }
 
-void ClipboardArrivals::readFinished(quint64 serial, const std::optional<X11ClipboardOffer>& offer)
+void ClipboardArrivals::readFinished(quint64 serial, const std::optional<ClipboardOffer>& offer)
 {
     reading_ = false;
-    ClipboardContent content;
-    content.serial = serial;
     if (offer) {
-        content.hasText = offer->text.has_value();
-        content.text = offer->text.value_or(QString());
-        content.secret = offer->secret;
-        // A secret's picture is never read; a picture over the limit or gone before
-        // it came is no picture.
-        content.hasBitmap = offer->offersImage && (offer->secret || !offer->image.isEmpty());
-        if (!offer->secret)
-            content.encoded = offer->image;
-        keep(std::move(content));
+        keep(contentOf(serial, *offer));
     } else if (serial == serial_) {
         // Still on the clipboard, as far as anyone said: the toolkit reads what this
         // reader could not.
+        ClipboardContent content;
+        content.serial = serial;
         keep(readClipboard(std::move(content)));
     }
     if (std::exchange(readAgain_, false))
         read();
+}
+
+void ClipboardArrivals::arrivedFromWayland(const ClipboardOffer& offer, bool announced)
+{
+    if (announced)
+        ++serial_;
+    keep(contentOf(serial_, offer));
 }
 
 void ClipboardArrivals::noteChange()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clipboard_offer.h"
 #include "x11_clipboard_text.h"
 
 #include <QByteArray>
@@ -16,10 +17,12 @@
 
 namespace platform {
 
+class WaylandClipboard;
+
 // The other program's side of one read, run on the reading thread; it ends soon once
 // cancelled is set.
 using ClipboardReader =
-    std::function<std::optional<X11ClipboardOffer>(const std::atomic<bool>& cancelled)>;
+    std::function<std::optional<ClipboardOffer>(const std::atomic<bool>& cancelled)>;
 
 // One content the clipboard held, as its owner offered it. Another program's picture
 // is kept as the bytes it sent and decoded only when taken.
@@ -48,7 +51,9 @@ struct ClipboardContent {
 //
 // Another program's content is read on a thread of its own, one after the other in the
 // order announced, and waits here once it is complete: a large one comes in pieces for
-// as long as its owner takes, and the windows go on meanwhile.
+// as long as its owner takes, and the windows go on meanwhile. In a Wayland session
+// whose compositor lets a program watch the clipboard, the contents are announced and
+// read that way, whichever window is in front.
 //
 // What waits is bounded by a budget in bytes. A content that does not fit is left
 // where it is; once everything before it has been taken, the content then on the
@@ -77,9 +82,11 @@ private:
     void keep(ClipboardContent content);
     void read();
     void readOnThread(quint64 serial);
-    void readFinished(quint64 serial, const std::optional<X11ClipboardOffer>& offer);
+    void readFinished(quint64 serial, const std::optional<ClipboardOffer>& offer);
+    void arrivedFromWayland(const ClipboardOffer& offer, bool announced);
     void runReader();
 
+    WaylandClipboard* wayland_ = nullptr;
     std::unique_ptr<X11ClipboardText> x11_;
     // Reads another program's content on the reading thread; empty when the toolkit
     // reads every content on this one.

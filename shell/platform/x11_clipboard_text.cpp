@@ -34,17 +34,6 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return value;
 }
 
-// The image format to keep: PNG when offered (compact and lossless), else the first
-// image format.
-QByteArray chosenImageFormat(const QList<QByteArray>& formats)
-{
-    if (formats.contains("image/png"))
-        return "image/png";
-    for (const QByteArray& format : formats)
-        if (format.startsWith("image/"))
-            return format;
-    return {};
-}
 } // namespace
 
 struct X11ClipboardText::Connection {
@@ -284,7 +273,7 @@ X11ClipboardText::X11ClipboardText(std::unique_ptr<Connection> connection)
 
 X11ClipboardText::~X11ClipboardText() = default;
 
-std::optional<X11ClipboardOffer> X11ClipboardText::read()
+std::optional<ClipboardOffer> X11ClipboardText::read()
 {
     const xcb_window_t owner = x_->owner();
     // Both requests reach the owner together, before it can hand the clipboard on. The
@@ -313,7 +302,7 @@ std::optional<X11ClipboardOffer> X11ClipboardText::read()
     const auto offers = [&](auto&& test) {
         return std::any_of(formats.begin(), formats.end(), test);
     };
-    X11ClipboardOffer offer;
+    ClipboardOffer offer;
     offer.offersImage = offers([](const QByteArray& f) { return f.startsWith("image/"); });
     const bool utf8 = formats.contains("UTF8_STRING");
     const bool otherText = offers([](const QByteArray& f) {

@@ -1,31 +1,19 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "clipboard_offer.h"
+
 #include <atomic>
 #include <memory>
 #include <optional>
 
 namespace platform {
 
-// What the clipboard's owner offers, asked in one go on a connection of its own: its
-// formats and its text. Through the toolkit these are two requests one after the
-// other, and when the owner hands the clipboard on in between, as programs copying ten
-// times a second do, the text read is the next one's and this one is lost.
-struct X11ClipboardOffer {
-    std::optional<QString> text; // as UTF-8; empty for a secret
-    bool offersImage = false;    // any image/* format
-    bool secret = false;         // marked by a password manager: its text is not read
-    // The picture's bytes in imageFormat; empty when none is offered, the owner did not
-    // hand them over, handed the clipboard on meanwhile, or they exceed the limit.
-    QByteArray image;
-    QByteArray imageFormat;
-    bool tooLarge = false; // a text or picture over the limit was passed over
-};
-
 // Reads the clipboard on a connection of its own, so that a read may run on a thread
 // of its own while the windows go on: a large content comes in pieces, one round trip
-// each, for as long as the owner takes.
+// each, for as long as the owner takes. The formats and the text are asked in one go:
+// through the toolkit these are two requests one after the other, and when the owner
+// hands the clipboard on in between, as programs copying ten times a second do, the
+// text read is the next one's and this one is lost.
 class X11ClipboardText {
 public:
     static constexpr qint64 DefaultLimit = qint64(256) << 20;
@@ -41,7 +29,7 @@ public:
     // or does not answer in time: the toolkit is asked then. A content over the limit
     // is followed to its end all the same, without being kept, so its owner is
     // released.
-    std::optional<X11ClipboardOffer> read();
+    std::optional<ClipboardOffer> read();
 
     // From any thread: a read in progress gives up within a tenth of a second.
     void cancel() { cancelled_ = true; }

@@ -256,3 +256,37 @@ answer_box() {
     xdotool windowactivate --sync "$(newest_box)" key --clearmodifiers "$1"
     wait_for 10 no_box || fail "the message box stayed"
 }
+
+# In a session of wayland_session.sh:
+# in_session COMMAND...: runs a command as the session's user, in the session.
+in_session() {
+    runuser -u "$SESSION_USER" -- env -i HOME="/home/$SESSION_USER" PATH=/usr/bin:/bin \
+        XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" DISPLAY="$DISPLAY" \
+        SWAYSOCK="$SWAYSOCK" "$@"
+}
+sway_tree() { in_session swaymsg -t get_tree; }
+# shell_of TITLE: the shell (xwayland or xdg_shell) of the window with this title.
+shell_of() {
+    sway_tree |
+        jq -r --arg t "$1" '.. | objects | select(.name? == $t and .shell? != null) | .shell' |
+        head -n1
+}
+shows() { [[ "$(shell_of "$1")" == "$2" ]]; }
+# session_work: a folder $work the session's user can use, and pids=() of programs
+# started, both gone when the test ends.
+session_work() {
+    work=$(mktemp -d)
+    chown "$SESSION_USER" "$work"
+    pids=()
+    trap 'session_work_ends' EXIT
+}
+session_work_ends() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+# program_copy NAME EXE: a copy of the program in a folder of its own, the user's.
+program_copy() {
+    mkdir "$work/$1"
+    cp "$2" "$work/$1/"
+    chown -R "$SESSION_USER" "$work/$1"
+}

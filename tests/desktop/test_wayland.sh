@@ -7,34 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-# in_session COMMAND...: runs a command as the session's user, in the session.
-in_session() {
-    runuser -u "$SESSION_USER" -- env -i HOME="/home/$SESSION_USER" PATH=/usr/bin:/bin \
-        XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" DISPLAY="$DISPLAY" \
-        SWAYSOCK="$SWAYSOCK" "$@"
-}
-tree() { in_session swaymsg -t get_tree; }
-# shell_of TITLE: the shell (xwayland or xdg_shell) of the window with this title.
-shell_of() {
-    tree | jq -r --arg t "$1" '.. | objects | select(.name? == $t and .shell? != null) | .shell' |
-        head -n1
-}
-shows() { [[ "$(shell_of "$1")" == "$2" ]]; }
-
-work=$(mktemp -d)
-chown "$SESSION_USER" "$work"
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# program_copy NAME EXE: a copy of the program in a folder of its own, the user's.
-program_copy() {
-    mkdir "$work/$1"
-    cp "$2" "$work/$1/"
-    chown -R "$SESSION_USER" "$work/$1"
-}
+session_work
 
 # --- snaprill: XWayland by itself; the Wayland plugin when the user asks for it.
 program_copy capture "$2"

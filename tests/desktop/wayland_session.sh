@@ -33,7 +33,7 @@ cleanup() {
 trap cleanup EXIT
 
 cat >"$runtime/config" <<CONFIG
-xwayland enable
+xwayland ${WAYLAND_SESSION_XWAYLAND:-enable}
 output HEADLESS-1 resolution 1280x1024
 exec env > $runtime/session.env
 CONFIG

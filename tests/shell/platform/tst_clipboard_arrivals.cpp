@@ -39,9 +39,9 @@ QColor colourOf(const ClipboardContent& content)
     return content.decodedImage().pixelColor(0, 0);
 }
 
-X11ClipboardOffer textOffer(const QString& text)
+ClipboardOffer textOffer(const QString& text)
 {
-    X11ClipboardOffer offer;
+    ClipboardOffer offer;
     offer.text = text;
     return offer;
 }
@@ -62,7 +62,7 @@ public:
 
     // Puts a content on the clipboard; nothing is an offer the reader cannot read. The
     // toolkit sees the announcement as the clipboard's text.
-    void copy(std::optional<X11ClipboardOffer> offer, const QString& announcement)
+    void copy(std::optional<ClipboardOffer> offer, const QString& announcement)
     {
         {
             const std::lock_guard lock(mutex_);
@@ -84,10 +84,10 @@ public:
     }
 
 private:
-    std::optional<X11ClipboardOffer> read(const std::atomic<bool>& cancelled)
+    std::optional<ClipboardOffer> read(const std::atomic<bool>& cancelled)
     {
         std::unique_lock lock(mutex_);
-        const std::optional<X11ClipboardOffer> read = current_;
+        const std::optional<ClipboardOffer> read = current_;
         ++reads_;
         begun_.notify_all();
         while (!open_ && !cancelled)
@@ -99,7 +99,7 @@ private:
     std::condition_variable gate_;
     std::condition_variable begun_;
     int reads_ = 0;
-    std::optional<X11ClipboardOffer> current_;
+    std::optional<ClipboardOffer> current_;
     bool open_ = false;
 };
 
@@ -337,7 +337,7 @@ private slots:
         SlowOwner owner;
         owner.open();
         ClipboardArrivals arrivals;
-        X11ClipboardOffer offer = textOffer(QStringLiteral("caption"));
+        ClipboardOffer offer = textOffer(QStringLiteral("caption"));
         offer.offersImage = FETCHED(bool, offersImage);
         offer.secret = FETCHED(bool, secret);
         if (FETCHED(bool, imageRead)) {
