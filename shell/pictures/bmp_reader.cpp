@@ -1,15 +1,18 @@
 #include "bmp_reader.h"
 
 #include "bmp_format.h"
+#include "bmp_runs.h"
 #include "large_image.h"
 #include "platform/error.h"
 #include "platform/regular_file.h"
+#include "size_bounds.h"
 
 #include <QtEndian>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace pictures {
 
@@ -47,6 +50,7 @@ struct Layout {
     qint64 height = 0;
     bool topDown = false;
     int bits = 0;
+    bool runs = false; // run-length codes instead of rows
     qint64 rowBytes = 0;
     qint64 dataStart = 0;
     std::array<QRgb, 256> palette{};
@@ -153,8 +157,11 @@ std::optional<Layout> readLayout(QByteArrayView head, qint64 fileSize)
     l.height = l.topDown ? -height : height;
     if (l.width * l.height > MaxPicturePixels)
         damaged();
-    if (compression != BiRgb && compression != BiBitfields)
-        return std::nullopt; // run-length and other encodings: Qt's reader
+    l.runs = compression == BiRle8 || compression == BiRle4;
+    if (l.runs && l.bits != (compression == BiRle8 ? 8 : 4))
+        damaged();
+    if (!l.runs && compression != BiRgb && compression != BiBitfields)
+        return std::nullopt; // pictures coded in other formats: Qt's reader
     if (compression == BiBitfields && l.bits != 16 && l.bits != 32)
         damaged();
 
@@ -184,6 +191,11 @@ std::optional<Layout> readLayout(QByteArrayView head, qint64 fileSize)
     // like Qt's reader, take the later of the two.
     const qint64 offset = u32(bytes + 10);
     l.dataStart = std::max(offset, tableStart);
+    if (l.runs) {
+        if (l.dataStart > fileSize || !runsFit(l.width, l.height, fileSize - l.dataStart))
+            damaged();
+        return l;
+    }
     l.rowBytes = (l.width * l.bits + 31) / 32 * 4;
     // The pixel count is capped above, so these products cannot overflow.
     const qint64 needed = l.rowBytes * (l.height - 1) + (l.width * l.bits + 7) / 8;
@@ -348,21 +360,44 @@ void readRowsInPlace(const platform::RegularFile& file, const Layout& l, QImage&
                 swapRows(block + i * stride, block + j * stride, stride);
     }
 }
+
+// Run codes are read a quarter MiB at a time, as plain rows are.
+void readRuns(const platform::RegularFile& file, const Layout& l, QImage& image)
+{
+    constexpr qint64 ReadBytes = qint64(256) << 10;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(ReadBytes);
+    qint64 at = l.dataStart;
+    bmp::decodeRuns(
+        [&] {
+            const qint64 length = std::min(ReadBytes, file.size() - at);
+            if (length > 0 && !file.readAt(at, buffer.get(), length))
+                damaged(); // cut short since its headers were read
+            at += length;
+            return QByteArrayView(buffer.get(), length);
+        },
+        l.bits, l.topDown, image);
+}
 } // namespace
 
-std::optional<QImage> decodePlainBmp(QByteArrayView bytes)
+std::optional<QImage> decodeBmp(QByteArrayView bytes)
 {
     const std::optional<Layout> layout = readLayout(bytes, bytes.size());
     if (!layout)
         return std::nullopt;
-    const auto* pixels = reinterpret_cast<const uchar*>(bytes.data()) + layout->dataStart;
     QImage image = newPicture(*layout);
+    if (layout->runs) {
+        QByteArrayView codes = bytes.sliced(layout->dataStart);
+        bmp::decodeRuns([&] { return std::exchange(codes, {}); }, layout->bits, layout->topDown,
+                        image);
+        return image;
+    }
+    const auto* pixels = reinterpret_cast<const uchar*>(bytes.data()) + layout->dataStart;
     convertRows(*layout, image,
                 [&](qint64 first, qint64) { return pixels + first * layout->rowBytes; });
     return image;
 }
 
-std::optional<QImage> decodePlainBmp(const platform::RegularFile& file)
+std::optional<QImage> decodeBmp(const platform::RegularFile& file)
 {
     std::array<char, HeadBytes> head;
     const qint64 headSize = std::min(file.size(), HeadBytes);
@@ -375,6 +410,10 @@ std::optional<QImage> decodePlainBmp(const platform::RegularFile& file)
     // Read, not mapped: copying from the page cache costs less than mapping each page of
     // the file and unmapping it again, and the file takes no room of its own.
     QImage image = newPicture(l);
+    if (l.runs) {
+        readRuns(file, l, image);
+        return image;
+    }
     if (converterFor(l) == rowIndexed && image.bytesPerLine() == l.rowBytes) {
         readRowsInPlace(file, l, image);
         return image;

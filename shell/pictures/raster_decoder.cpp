@@ -45,7 +45,7 @@ int preferredIconImage(QByteArrayView bytes)
 
 QImage decodeRasterPicture(QByteArrayView bytes)
 {
-    if (std::optional<QImage> bitmap = decodePlainBmp(bytes))
+    if (std::optional<QImage> bitmap = decodeBmp(bytes))
         return std::move(*bitmap);
 
     QImageReader::setAllocationLimit(QtAllocationLimitMiB);

@@ -5,8 +5,8 @@
 
 namespace pictures {
 
-// Decodes a raster picture from a file's bytes: plain bitmaps through our own decoder,
-// icons, compressed bitmaps and the other formats through Qt's readers with their
+// Decodes a raster picture from a file's bytes: bitmaps through our own decoder, icons
+// and the other formats through Qt's readers with their
 // allocation limit raised to MaxPicturePixels. Throws Error(InvalidPicture) when the
 // bytes are not a picture, or declare a size that bytes of their length cannot hold.
 QImage decodeRasterPicture(QByteArrayView bytes);

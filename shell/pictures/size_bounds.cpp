@@ -17,8 +17,6 @@ constexpr qint64 DeflateRatio = 1032;
 constexpr qint64 MaxPixelsPerByte = DeflateRatio * 8;
 // A run codes at most 255 pixels in two bytes.
 constexpr qint64 PixelsPerRun = 255;
-constexpr quint32 BiRle8 = 1;
-constexpr quint32 BiRle4 = 2;
 constexpr int IconDirectorySize = 6;
 constexpr int IconEntrySize = 16;
 
@@ -90,7 +88,7 @@ bool dibFits(Span header, qint64 dataBytes, bool icon)
     if (width <= 0 || height <= 0 || width > (1 << 20) || height > (1 << 20))
         return false;
     if (compression == BiRle8 || compression == BiRle4)
-        return (width + PixelsPerRun - 1) / PixelsPerRun * 2 * height <= dataBytes;
+        return runsFit(width, height, dataBytes);
     if (compression == BiRgb || compression == BiBitfields) {
         const qint64 rowBytes = (width * qMax(bits, 1) + 31) / 32 * 4;
         return rowBytes * (height - 1) <= dataBytes;
@@ -133,6 +131,11 @@ bool isIcon(Span s)
            (u16(s.data + 2) == 1 || u16(s.data + 2) == 2) && u16(s.data + 4) > 0;
 }
 } // namespace
+
+bool runsFit(qint64 width, qint64 height, qint64 dataBytes)
+{
+    return (width + PixelsPerRun - 1) / PixelsPerRun * 2 * height <= dataBytes;
+}
 
 bool declaredSizeFits(QByteArrayView bytes, QSize declared)
 {

@@ -13,4 +13,7 @@ namespace pictures {
 // decoder reports, used for formats whose headers are not read here.
 bool declaredSizeFits(QByteArrayView bytes, QSize declared);
 
+// Whether dataBytes of run codes can hold the runs of every row of a run-length bitmap.
+bool runsFit(qint64 width, qint64 height, qint64 dataBytes);
+
 } // namespace pictures

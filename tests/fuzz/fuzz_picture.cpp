@@ -1,7 +1,7 @@
 // libFuzzer entry for the picture decoders: any bytes must decode or fail with
 // platform::Error, never crash; a decoded picture must scale, its saved bitmap must
 // decode to the same pixels, and the bytes read from a file must give what they give in
-// memory (plain bitmaps are read from files by a path of their own).
+// memory (bitmaps are read from files by a path of their own).
 #include "pictures/bmp_reader.h"
 #include "pictures/bmp_writer.h"
 #include "pictures/picture.h"
@@ -51,12 +51,12 @@ std::variant<QImage, int> fromFile(const QByteArray& bytes)
     }
 }
 
-// Whether our own bitmap decoder made the picture: Qt's run-length decoder leaves the
-// pixels that runs skip uninitialised, so only the size of its pictures can be compared.
+// Whether our own bitmap decoder made the picture: Qt's readers of other formats may leave
+// pixels uninitialised, so only the size of their pictures can be compared.
 bool ownDecoder(const QByteArray& bytes)
 {
     try {
-        return bytes.startsWith("BM") && pictures::decodePlainBmp(bytes).has_value();
+        return bytes.startsWith("BM") && pictures::decodeBmp(bytes).has_value();
     } catch (const platform::Error&) {
         return false;
     }

@@ -289,7 +289,7 @@ void TestPicture::decodesLikeQt()
         const QByteArray bytes = bitmap.build();
         const QImage reference = qtDecode(bytes);
         QVERIFY(!reference.isNull());
-        const std::optional<QImage> ours = pictures::decodePlainBmp(bytes);
+        const std::optional<QImage> ours = pictures::decodeBmp(bytes);
         QVERIFY2(ours.has_value(), "left to Qt's reader");
         QCOMPARE(ours->hasAlphaChannel(), reference.hasAlphaChannel());
         QCOMPARE(fieldBitsOnly(*ours, fieldBits), fieldBitsOnly(reference, fieldBits));
@@ -471,8 +471,8 @@ void TestPicture::saveFailures()
 
 void TestPicture::compressedLargePictureOpens()
 {
-    // Qt's own reader decodes run-length bitmaps; 12000 x 9000 is past its stock limit.
-    // Every row is coded, in runs of 255 pixels and a last one of 15.
+    // 12000 x 9000 is past the stock limit of Qt's readers. Every row is coded, in runs
+    // of 255 pixels and a last one of 15.
     const BitmapBytes rle = BitmapBytes::of(12000, 9000, 8, 1);
     QByteArray row;
     for (int i = 0; i < 47; ++i)
@@ -480,8 +480,10 @@ void TestPicture::compressedLargePictureOpens()
     row.append("\x0f\x02\0\0", 4);
     const QByteArray runs = row.repeated(rle.height) + QByteArray("\0\1", 2);
     const QByteArray bytes = rle.headers(runs.size()) + runs;
-    QVERIFY(!pictures::decodePlainBmp(bytes).has_value());
-    QCOMPARE(pictures::decodePicture(bytes).naturalPixelSize(), QSize(12000, 9000));
+    const Picture picture = pictures::decodePicture(bytes);
+    QCOMPARE(picture.naturalPixelSize(), QSize(12000, 9000));
+    QCOMPARE(picture.image().pixelIndex(11999, 0), 2);
+    QCOMPARE(picture.image().pixelIndex(11984, 8999), 1);
 }
 
 void TestPicture::thumbnailCostsWhatIsDrawn()
@@ -551,8 +553,7 @@ void TestPicture::fileCutShortWhileReadIsRefused()
     folder.write("photo.bmp", BitmapBytes::of(1000, 1000, 24).build());
     const platform::RegularFile file(folder.file("photo.bmp"), qint64(1) << 30);
     QVERIFY(QFile::resize(folder.file("photo.bmp"), 500000));
-    QCOMPARE(errorNumber([&] { pictures::decodePlainBmp(file); }),
-             platform::errors::InvalidPicture);
+    QCOMPARE(errorNumber([&] { pictures::decodeBmp(file); }), platform::errors::InvalidPicture);
 }
 
 void TestPicture::pooledPixelsAreNeverShared()
