@@ -11,7 +11,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace pictures {
@@ -308,14 +310,18 @@ QImage newPicture(const Layout& l)
 
 // Converts the rows in the order the file holds them: rowsAt(first, count) gives the
 // bytes of count file rows from the first, at most rowsPerRead of them at a time.
-template <typename RowsAt> void convertRows(const Layout& l, QImage& image, RowsAt rowsAt)
+// A band of the file's rows, from begin to end, may be converted on its own.
+template <typename RowsAt>
+void convertRows(const Layout& l, QImage& image, RowsAt rowsAt, qint64 begin = 0, qint64 end = -1)
 {
     const RowConverter convert = converterFor(l);
     uchar* pixels = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const qint64 perRead = rowsPerRead(l);
-    for (qint64 first = 0; first < l.height; first += perRead) {
-        const qint64 count = std::min(perRead, l.height - first);
+    if (end < 0)
+        end = l.height;
+    for (qint64 first = begin; first < end; first += perRead) {
+        const qint64 count = std::min(perRead, end - first);
         const uchar* rows = rowsAt(first, count);
         for (qint64 i = 0; i < count; ++i) {
             const qint64 y = l.topDown ? first + i : l.height - 1 - first - i;
@@ -418,11 +424,40 @@ std::optional<QImage> decodeBmp(const platform::RegularFile& file)
         readRowsInPlace(file, l, image);
         return image;
     }
-    const auto rows = std::make_unique_for_overwrite<uchar[]>(size_t(rowsPerRead(l) * l.rowBytes));
-    convertRows(l, image, [&](qint64 first, qint64 count) {
-        readRows(file, l, first, count, rows.get());
-        return rows.get();
+    const auto convertBand = [&](qint64 begin, qint64 end) {
+        const auto rows =
+            std::make_unique_for_overwrite<uchar[]>(size_t(rowsPerRead(l) * l.rowBytes));
+        const auto rowsAt = [&](qint64 first, qint64 count) {
+            readRows(file, l, first, count, rows.get());
+            return rows.get();
+        };
+        convertRows(l, image, rowsAt, begin, end);
+    };
+    // Converting the pixels is what a large photo costs: its lower half goes to a thread of
+    // its own, so both cores work on it.
+    constexpr qint64 BandedPixels = qint64(4) << 20;
+    if (l.width * l.height < BandedPixels) {
+        convertBand(0, l.height);
+        return image;
+    }
+    const qint64 half = l.height / 2;
+    std::exception_ptr otherFailed;
+    std::thread other([&] {
+        try {
+            convertBand(half, l.height);
+        } catch (...) {
+            otherFailed = std::current_exception();
+        }
     });
+    try {
+        convertBand(0, half);
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+    if (otherFailed)
+        std::rethrow_exception(otherFailed);
     return image;
 }
 
