@@ -84,23 +84,21 @@ bool validBitCount(int bits, bool core)
     }
 }
 
-// Reads the colour table; returns where it ends.
-qint64 readPalette(Layout& l, const uchar* bytes, qint64 size, qint64 start, quint32 used,
-                   bool core)
+// Reads a colour table of entries entries of entrySize bytes; returns where it ends.
+// Entries past those the bits can index are passed over; indices past the table's end
+// show black, not whatever bytes follow it.
+qint64 readPalette(Layout& l, const uchar* bytes, qint64 size, qint64 start, qint64 entries,
+                   int entrySize)
 {
-    const qint64 count = used ? used : qint64(1) << l.bits;
-    if (count > 256)
+    const qint64 kept = std::min(entries, qint64(1) << l.bits);
+    if (start + kept * entrySize > size)
         damaged();
-    const int entry = core ? 3 : 4;
-    if (start + count * entry > size)
-        damaged();
-    for (qint64 i = 0; i < count; ++i) {
-        const uchar* p = bytes + start + i * entry;
+    for (qint64 i = 0; i < kept; ++i) {
+        const uchar* p = bytes + start + i * entrySize;
         l.palette[i] = qRgb(p[2], p[1], p[0]);
     }
-    // An index past a short table shows black, not whatever bytes follow the table.
-    std::fill(l.palette.begin() + count, l.palette.end(), qRgb(0, 0, 0));
-    return start + count * entry;
+    std::fill(l.palette.begin() + kept, l.palette.end(), qRgb(0, 0, 0));
+    return start + entries * entrySize;
 }
 
 void setMasks(Layout& l, quint32 r, quint32 g, quint32 b, quint32 a)
@@ -167,9 +165,15 @@ std::optional<Layout> readLayout(QByteArrayView head, qint64 fileSize)
     if (compression == BiBitfields && l.bits != 16 && l.bits != 32)
         damaged();
 
+    const qint64 offset = u32(bytes + 10);
     qint64 tableStart = FileHeaderSize + headerSize;
     if (l.bits <= 8) {
-        tableStart = readPalette(l, bytes, size, tableStart, coloursUsed, core);
+        qint64 entries = core || !coloursUsed ? qint64(1) << l.bits : qint64(coloursUsed);
+        // OS/2 writers may store only the colours a picture uses, its pixels right after
+        // them: the offset tells how many there are.
+        if (core && offset >= tableStart)
+            entries = std::min(entries, (offset - tableStart) / 3);
+        tableStart = readPalette(l, bytes, size, tableStart, entries, core ? 3 : 4);
     } else if (headerSize == InfoHeaderSize && compression == BiBitfields) {
         // The three masks follow the info header.
         if (size < tableStart + 12)
@@ -191,7 +195,6 @@ std::optional<Layout> readLayout(QByteArrayView head, qint64 fileSize)
 
     // Writers disagree about where the pixels start when the offset is below the tables;
     // like Qt's reader, take the later of the two.
-    const qint64 offset = u32(bytes + 10);
     l.dataStart = std::max(offset, tableStart);
     if (l.runs) {
         if (l.dataStart > fileSize || !runsFit(l.width, l.height, fileSize - l.dataStart))

@@ -50,7 +50,7 @@ QByteArray BitmapBytes::headers(qint64 pixelBytes) const
     }
     if (bits <= 8) {
         const quint32 count = coloursUsed ? coloursUsed : 1u << bits;
-        for (quint32 i = 0; i < count && i < 256; ++i) {
+        for (quint32 i = 0; i < count && i < 4096; ++i) {
             const quint32 colour = (i * 0x9e3779b9u) & 0xffffff;
             if (headerSize == 12) {
                 appendLe16(info, colour & 0xffff);
