@@ -28,7 +28,8 @@ Clipboard::~Clipboard() = default;
 
 bool Clipboard::announcedOnlyInFront() const
 {
-    return !wayland_ && QGuiApplication::platformName() == QLatin1String("wayland");
+    return onlyInFrontForTesting_ ||
+           (!wayland_ && QGuiApplication::platformName() == QLatin1String("wayland"));
 }
 
 Clipboard& clipboard()

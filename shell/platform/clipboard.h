@@ -37,6 +37,11 @@ public:
     // Whether a new content is announced only while one of this program's windows is in
     // front: a Wayland session that offers no other way.
     bool announcedOnlyInFront() const;
+    // Tests stand in for such a session.
+    void setAnnouncedOnlyInFrontForTesting(bool onlyInFront)
+    {
+        onlyInFrontForTesting_ = onlyInFront;
+    }
 
 private:
     friend Clipboard& clipboard();
@@ -47,6 +52,7 @@ private:
     template <class Change> void changeItself(Change&& change);
 
     std::unique_ptr<WaylandClipboard> wayland_;
+    bool onlyInFrontForTesting_ = false;
     bool stale_ = true;
     bool changingItself_ = false;
     bool hasText_ = false;

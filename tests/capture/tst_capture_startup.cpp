@@ -258,6 +258,27 @@ private slots:
         QCOMPARE(clipboardHoldsAnything(), !picture);
     }
 
+    // Where the session tells only the window in front of a copy, the user hears of it
+    // once, and what the program is told is still captured.
+    void sessionThatAnnouncesOnlyInFrontIsSaidOnce()
+    {
+        platform::clipboard().setAnnouncedOnlyInFrontForTesting(true);
+        auto w = fx->start(true);
+        platform::clipboard().setAnnouncedOnlyInFrontForTesting(false);
+        QCOMPARE(fx->dialogs.shownMessages.size(), 1);
+        const ShownBox box = fx->dialogs.shownMessages.front();
+        QVERIFY(box.text.startsWith(
+            QStringLiteral("This desktop tells a program what is copied only while its window")));
+        QVERIFY(box.text.contains(QStringLiteral("X11 session")));
+        QVERIFY(box.text.contains(QStringLiteral("XWayland")));
+        QCOMPARE(box.style, int(toolkit::msgbox::Exclamation));
+        QCOMPARE(box.title, QStringLiteral("SNAPRILL W95 and NT"));
+        putTextOnClipboard("still captured");
+        QTRY_COMPARE(fx->folder.read("screen.TXT"), QByteArray("still captured\r\n"));
+        QCOMPARE(fx->dialogs.shownMessages.size(), 1);
+        QVERIFY(fx->dialogs.messages.isEmpty());
+    }
+
     void exitSavesTheWindowsOptions()
     {
         fx->folder.write("snaprill.INI", "/x/s\r\n/x/t\r\n0,1,0,0,1\r\n");
