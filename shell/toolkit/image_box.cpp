@@ -15,6 +15,15 @@ namespace {
 // is drawn straight from the picture, clipped to what is exposed.
 constexpr qint64 MaxCachedPixels = 16 * 1024 * 1024;
 
+// Whether the box reaches past its window (a large picture at natural size, or zoomed, in
+// the full-screen view): such a box is drawn only where it shows, since a scaled copy of
+// all of it would cost its first frame the whole picture.
+bool reachesPastWindow(const QWidget* box, const QRect& area)
+{
+    const QWidget* window = box->window();
+    return !window->rect().contains(QRect(box->mapTo(window, area.topLeft()), area.size()));
+}
+
 void drawPicture(QWidget* box, const pictures::Picture& picture, const QRect& area,
                  const QRect& exposed, QImage& cache)
 {
@@ -25,7 +34,8 @@ void drawPicture(QWidget* box, const pictures::Picture& picture, const QRect& ar
     // The scaled copy has the screen's own pixels, so it stays sharp on a dense screen.
     const qreal density = box->devicePixelRatioF();
     const QSize pixels = (QSizeF(area.size()) * density).toSize();
-    if (qint64(pixels.width()) * pixels.height() > MaxCachedPixels) {
+    if (qint64(pixels.width()) * pixels.height() > MaxCachedPixels ||
+        (pixels != picture.heldPixelSize() && reachesPastWindow(box, area))) {
         cache = QImage();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         picture.draw(painter, QRectF(area));

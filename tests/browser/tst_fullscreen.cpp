@@ -342,6 +342,53 @@ private slots:
         QCOMPARE(int(browserState().SlideIndex), 2);
     }
 
+    // A picture larger than the screen is drawn only where it shows, at natural size and
+    // zoomed: what shows must still be that part of the picture.
+    void pictureLargerThanTheScreenShowsItsMiddle_data()
+    {
+        QTest::addColumn<int>("pageUps");
+        QTest::addColumn<int>("tolerance"); // a zoomed picture is scaled on the way
+        QTest::newRow("natural size") << 0 << 0;
+        QTest::newRow("enlarged") << 1 << 3;
+    }
+    void pictureLargerThanTheScreenShowsItsMiddle()
+    {
+        QFETCH(int, pageUps);
+        QFETCH(int, tolerance);
+        BrowserFixture f;
+        const QString dir = f.folder.makeFolder("large");
+        QImage ramp(1600, 1200, QImage::Format_RGB32);
+        for (int y = 0; y < ramp.height(); ++y)
+            for (int x = 0; x < ramp.width(); ++x)
+                ramp.setPixel(x, y, qRgb(x * 255 / 1600, y * 255 / 1200, 128));
+        QVERIFY(ramp.save(dir + "/ramp.bmp", "BMP"));
+        f.window->Dir1->setPath(dir);
+        f.place(0);
+        f.window->show();
+        f.window->OpenCellFullScreen(0);
+        Form2& view = f.window->form2();
+        for (int k = 0; k < pageUps; ++k)
+            view.onKeyDown(PageUp);
+        const QRect box = view.Image1->geometry();
+        QVERIFY(!view.rect().contains(box));
+        const QImage expected = pictures::Picture::fromImage(ramp).rendered(box.size());
+        const QImage shown = view.grab().toImage();
+        const QRect window = view.rect();
+        for (const QPoint at : {window.center(), QPoint(window.left() + 2, window.center().y()),
+                                window.bottomRight() - QPoint(2, 2)}) {
+            const QPoint inBox = view.Image1->mapFrom(&view, at);
+            const QRgb want = expected.pixel(inBox);
+            const QRgb got = shown.pixel(at);
+            QVERIFY2(std::abs(qRed(want) - qRed(got)) <= tolerance &&
+                         std::abs(qGreen(want) - qGreen(got)) <= tolerance &&
+                         std::abs(qBlue(want) - qBlue(got)) <= tolerance,
+                     qPrintable(QStringLiteral("at %1,%2: %3 against %4")
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(QColor(got).name(), QColor(want).name())));
+        }
+    }
+
     void referenceBoxShowsViewUnchanged()
     {
         ShowFixture f;
