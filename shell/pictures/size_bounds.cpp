@@ -19,6 +19,9 @@ constexpr qint64 MaxPixelsPerByte = DeflateRatio * 8;
 constexpr qint64 PixelsPerRun = 255;
 constexpr int IconDirectorySize = 6;
 constexpr int IconEntrySize = 16;
+// Icons are drawn at up to 256 pixels; an image of an icon file past this is a large
+// picture in disguise, which its small file may unpack for seconds.
+constexpr qint64 MaxIconSide = 1024;
 
 quint16 u16(const uchar* p)
 {
@@ -106,6 +109,30 @@ bool bitmapFileFits(Span s)
     return offset <= s.size && dibFits(header, s.size - offset, false);
 }
 
+bool iconImageWithinSide(Span image)
+{
+    qint64 width = 0;
+    qint64 height = 0;
+    if (isPng(image)) {
+        if (image.size < 24)
+            return false;
+        width = qFromBigEndian<quint32>(image.data + 16);
+        height = qFromBigEndian<quint32>(image.data + 20);
+    } else {
+        if (image.size < 12)
+            return false;
+        if (u32(image.data) == CoreHeaderSize) {
+            width = u16(image.data + 4);
+            height = u16(image.data + 6);
+        } else {
+            width = qint32(u32(image.data + 4));
+            height = qint32(u32(image.data + 8));
+        }
+        height = (height < 0 ? -height : height) / 2; // colour rows and mask rows
+    }
+    return width <= MaxIconSide && height <= MaxIconSide;
+}
+
 // Every image of an icon file is checked: which one a decoder opens is its own choice.
 bool iconFits(Span s)
 {
@@ -119,6 +146,8 @@ bool iconFits(Span s)
         if (offset > s.size || size > s.size - offset)
             return false;
         const Span image{s.data + offset, size};
+        if (!iconImageWithinSide(image))
+            return false;
         if (!(isPng(image) ? pngFits(image) : dibFits(image, image.size, true)))
             return false;
     }
