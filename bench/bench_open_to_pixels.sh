@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
 # Open to pixels in a real X session (run through tests/desktop/x_session.sh):
 #   bench_open_to_pixels.sh PATH_TO_VISTARO PATH_TO_PIXEL_WATCH [CLICKS]
-# Times, on a 6000 x 4000 24-bit bitmap in the page cache, the click on the file to its
-# thumbnail on screen and the click on the cell to the full-screen view, and, as a
-# yardstick, `feh -F` on the same file from start to picture. Medians and 90th
-# percentiles in ms, with the browser's peak resident memory.
+# On seven different 6000 x 4000 24-bit bitmaps in the page cache, each in a colour of
+# its own, times what a user waits for:
+#  1. the click on a file to its thumbnail and the click on the cell to the full-screen
+#     view, with Clear before every click (the same file into cell 0 each time);
+#  2. files placed one after the other without Clear, each into the next cell, as the
+#     browser is used (the first by a click, the others by the Right arrow on the file
+#     list, which places the next file as a click on it would);
+#  3. Right in the full-screen view through six different pictures, the view opened
+#     afresh from a cell for each six, so the first step after opening is included;
+# and, as yardsticks on the same files, `feh -F` and `qimgv` from start to picture and
+# from Right to the next picture. Medians and 90th percentiles in ms, and the browser's
+# resident memory after each round.
 set -euo pipefail
 source "$(dirname "$0")/../tests/desktop/lib.sh"
 exe=$1
 watch=$2
 clicks=${3:-12}
-blue=0000ff
 red=ff0000
+# One colour a file, none of them the browser's background (light red).
+colours=(0000ff 00ff00 ffff00 00ffff ff00ff 808080 ffffff)
+files=${#colours[@]}
+blue=${colours[0]}
 
 # stats LABEL VALUES...: median and 90th percentile.
 stats() {
     local label=$1
     shift
     printf '%s\n' "$@" | sort -n | awk -v l="$label" '{v[NR] = $1}
-        END {p = int((NR * 9 + 9) / 10); printf "%-34s median %7.1f ms   p90 %7.1f ms   (%d runs)\n", l, v[int(NR / 2) + 1], v[p], NR}'
+        END {p = int((NR * 9 + 9) / 10); printf "%-44s median %7.1f ms   p90 %7.1f ms   (%d runs)\n", l, v[int(NR / 2) + 1], v[p], NR}'
 }
 
 # shows X Y RRGGBB: waits up to 10 s for the screen to show the colour there.
@@ -29,22 +40,26 @@ timed() {
     out=$("$watch" "$1" "$2" "$3" 10000 "${@:4}") || fail "timed out waiting for $3 at $1,$2"
     echo "${out%% *}"
 }
+# resident: the browser's resident memory now, MiB.
+resident() { awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$pid/status"; }
 
 dir=$(program_folder "$exe")
 shots=$(mktemp -d /tmp/vistaro-bench-XXXX)
 trap 'rm -rf "$dir" "$shots"; [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true' EXIT
 mkdir "$dir/photos"
-photo="$dir/photos/photo.bmp"
-python3 - "$photo" <<'PY'
+photo="$dir/photos/photo0.bmp"
+python3 - "$dir/photos" "${colours[@]}" <<'PY'
 import struct, sys
 w, h = 6000, 4000
-row = b"\xff\x00\x00" * w  # blue, and a multiple of four bytes
-with open(sys.argv[1], "wb") as f:
-    f.write(b"BM" + struct.pack("<IHHI", 54 + len(row) * h, 0, 0, 54))
-    f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(row) * h, 2835, 2835, 0, 0))
-    f.write(row * h)
+for i, colour in enumerate(sys.argv[2:]):
+    rgb = bytes.fromhex(colour)
+    row = rgb[::-1] * w  # stored blue, green, red; a multiple of four bytes
+    with open(f"{sys.argv[1]}/photo{i}.bmp", "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 54 + len(row) * h, 0, 0, 54))
+        f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(row) * h, 2835, 2835, 0, 0))
+        f.write(row * h)
 PY
-cat "$photo" >/dev/null
+cat "$dir"/photos/*.bmp >/dev/null
 
 start_on_folder "$dir" "$dir/photos"
 read -r fx fy < <(point 600 2400)
@@ -64,6 +79,55 @@ for _ in $(seq "$clicks"); do
     shows 1270 1010 "$red" || fail "the full-screen view did not close"
 done
 peak=$(awk '/VmHWM/ {print int($2 / 1024)}' "/proc/$pid/status")
+after_clear_round=$(resident)
+
+# Round 2: a file placed into each next cell, no Clear. Home moves the list's highlight
+# back to the first file without placing it, so the files cycle 0, 1 ... 6, 1 ... 6 ...
+# and no cell is ever given the picture it already shows.
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+c
+shows "$cx" "$cy" "$red" || fail "Clear did not empty cell 0"
+cells=(-1 -1 -1 -1)
+xdotool mousemove --sync "$fx" "$((fy + 8))"
+placed=("$(timed "$cx" "$cy" "$blue" xdotool click 1)")
+cells[0]=0
+next=1
+file=0
+for _ in $(seq $((clicks + 3))); do
+    if ((file == files - 1)); then
+        xdotool key Home
+        file=0
+    fi
+    file=$((file + 1))
+    read -r px py < <(cell_point "$next")
+    placed+=("$(timed "$px" "$py" "${colours[$file]}" xdotool key Right)")
+    cells[next]=$file
+    next=$(((next + 1) % 4))
+done
+after_placing=$(resident)
+
+# Round 3: the view opened on a cell, then Right six times; SlideIndex starts at 0 and
+# runs on, wrapping, from one opening to the next.
+slide=0
+stepped=()
+in_view=0
+for _ in $(seq $(((clicks + 5) / 6))); do
+    # A cell whose picture is not the next one shown, so every step changes the colour.
+    for c in 0 1 2 3; do ((cells[c] != slide)) && break; done
+    read -r px py < <(cell_point "$c")
+    xdotool mousemove --sync "$px" "$py"
+    timed 640 512 "${colours[${cells[$c]}]}" xdotool click 1 >/dev/null
+    for _ in 1 2 3 4 5 6; do
+        stepped+=("$(timed 640 512 "${colours[$slide]}" xdotool key Right)")
+        slide=$(((slide + 1) % files))
+    done
+    in_view=$(resident)
+    xdotool mousemove --sync 640 512 click 1
+    shows 1270 1010 "$red" || fail "the full-screen view did not close"
+done
+# Memory a second after leaving the view: what the view held should be given back.
+sleep 1
+after_view=$(resident)
+
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+e
 wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "Exit did not end the program"
 pid=""
@@ -75,9 +139,49 @@ for _ in $(seq "$clicks"); do
     kill "${out##* }"
     shows 640 512 000000 || true
 done
+# feh over all the files, Right to the next (it wraps at the end).
+out=$("$watch" 640 512 "$blue" 10000 feh -F "$dir"/photos/photo*.bmp) || fail "feh showed nothing"
+viewer=${out##* }
+feh_next=()
+for k in $(seq "$clicks"); do
+    feh_next+=("$(timed 640 512 "${colours[$((k % files))]}" xdotool key Right)")
+done
+kill "$viewer"
+shows 640 512 000000 || true
+
+# qimgv with a settings folder of its own; its window is not full screen, so the point
+# watched is one its picture covers in the window it opens.
+export HOME=$dir/qimgv-home XDG_CONFIG_HOME=$dir/qimgv-home/.config
+mkdir -p "$XDG_CONFIG_HOME"
+qimgv=()
+qimgv_next=()
+if command -v qimgv >/dev/null; then
+    for _ in $(seq "$clicks"); do
+        out=$("$watch" 550 400 "$blue" 10000 qimgv "$photo") || fail "qimgv showed nothing"
+        qimgv+=("${out%% *}")
+        kill "${out##* }"
+        shows 550 400 000000 || true
+    done
+    out=$("$watch" 550 400 "$blue" 10000 qimgv "$photo") || fail "qimgv showed nothing"
+    viewer=${out##* }
+    for k in $(seq "$clicks"); do
+        qimgv_next+=("$(timed 550 400 "${colours[$((k % files))]}" xdotool key Right)")
+    done
+    kill "$viewer"
+fi
 
 echo "load: $(uptime)"
-stats "click on file -> thumbnail" "${thumb[@]}"
-stats "click on cell -> full-screen view" "${full[@]}"
+stats "1. click on file -> thumbnail (Clear before)" "${thumb[@]}"
+stats "1. click on cell -> full-screen view" "${full[@]}"
+stats "2. next file -> thumbnail, no Clear" "${placed[@]}"
+stats "3. Right in the view -> next picture" "${stepped[@]}"
 stats "feh -F start -> picture" "${feh[@]}"
-echo "browser peak resident memory: $peak MiB"
+stats "feh -F Right -> next picture" "${feh_next[@]}"
+if ((${#qimgv[@]})); then
+    stats "qimgv start -> picture" "${qimgv[@]}"
+    stats "qimgv Right -> next picture" "${qimgv_next[@]}"
+else
+    echo "qimgv: not installed (scripts/install-deps --test)"
+fi
+echo "browser resident memory, MiB: peak in round 1 $peak, after round 1 $after_clear_round," \
+    "after round 2 $after_placing, in the view $in_view, 1 s after leaving it $after_view"
