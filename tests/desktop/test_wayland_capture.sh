@@ -97,8 +97,12 @@ copy -t image/png <"$work/p$((PICTURES + 1)).png"
 two_windows() { [[ $(sway_tree | jq --arg t "$snaprill_title" \
     '[.. | objects | select(.name? == $t and .shell? != null)] | length') -eq 2 ]]; }
 wait_for 10 two_windows || fail "no overwrite question came up"
-in_session swaymsg "[con_id=$(newest_window "$snaprill_title")] focus" >/dev/null
+question=$(newest_window "$snaprill_title")
+in_session swaymsg "[con_id=$question] focus" >/dev/null
+question_in_front() { [[ "$(sway_tree | jq -r '.. | objects | select(.focused? == true) | .id')" == "$question" ]]; }
+wait_for 10 question_in_front || fail "the question could not be brought to the front"
 in_session wtype -M alt y -m alt
 wait_for 10 same_picture "$work/p$((PICTURES + 1)).png" "$dir/screen$((PICTURES + 1)).BMP" ||
-    fail "Yes to the overwrite question did not save the picture over screen$((PICTURES + 1)).BMP"
+    fail "Yes to the overwrite question did not save the picture over screen$((PICTURES + 1)).BMP;" \
+        "windows: $(sway_tree | jq -c '[.. | objects | select(.shell? != null) | [.id, .name, .focused]]')"
 echo "desktop wayland capture ($snaprill_shell): passed"
