@@ -37,6 +37,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The faces that stand in for those metafiles name (the libraries' own dependencies are
+# added by shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-liberation2, fonts-urw-base35, fonts-comic-neue, fonts-ebgaramond")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "vistaro browses the .bmp, .wmf and .ico files of a folder, places thumbnails
 of them in a grid of picture cells and shows them full screen, one at a time

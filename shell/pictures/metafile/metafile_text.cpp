@@ -18,11 +18,31 @@ constexpr quint16 EtoOpaque = 0x0002, EtoClipped = 0x0004;
 constexpr double DefaultHeight = 12; // logical units, for a font that asks for the default
 constexpr double MaxCellPerEm = 1.15;
 
-// The face asked for, then a face of its kind: the system's font configuration knows the
-// common faces by name and stands in for them with fonts of the same widths, so text keeps
-// the length it was laid out with; a face it does not know falls to the next. Faces of
-// old systems are named by what they look like, and the Symbol font's characters are
-// decoded to Unicode, so a serif face draws them.
+// Faces these drawings often name, and the faces of Debian's font packages that stand in
+// for them when they are not installed: of the same widths where there is one, so text
+// keeps the length it was laid out with, else of the same style. Left to the system's
+// font matcher, a face it does not know may come out as any face of its kind (a
+// calligraphic italic for a rounded hand, a plain serif for an old-style one).
+constexpr struct {
+    const char* face;
+    const char* standIn;
+} StandIns[] = {{"Arial", "Liberation Sans"},
+                {"Helvetica", "Liberation Sans"},
+                {"Times New Roman", "Liberation Serif"},
+                {"Times", "Liberation Serif"},
+                {"Courier New", "Liberation Mono"},
+                {"Comic Sans MS", "Comic Neue"},
+                {"Garamond", "EB Garamond"},
+                {"Book Antiqua", "P052"},
+                {"Palatino Linotype", "P052"},
+                {"Bookman Old Style", "URW Bookman"},
+                {"Century Schoolbook", "C059"},
+                {"Century Gothic", "URW Gothic"},
+                {"Monotype Corsiva", "Z003"}};
+
+// The face asked for, its stand-in, then a face of its kind. Faces of old systems are
+// named by what they look like, and the Symbol font's characters are decoded to Unicode,
+// so a serif face draws them.
 QStringList familiesFor(const QString& face, quint8 pitchAndFamily)
 {
     static const struct {
@@ -41,6 +61,10 @@ QStringList familiesFor(const QString& face, quint8 pitchAndFamily)
             families << QString::fromLatin1(a.family);
     if (families.isEmpty() && !face.isEmpty())
         families << face;
+    for (const auto& s : StandIns)
+        if (!families.isEmpty() &&
+            families.front().compare(QLatin1String(s.face), Qt::CaseInsensitive) == 0)
+            families << QString::fromLatin1(s.standIn);
     if (const int kind = pitchAndFamily >> 4; kind > 0 && kind < 6)
         families << QString::fromLatin1(kinds[kind]);
     return families;

@@ -5,6 +5,7 @@
 
 #include "fetched.h"
 
+#include <QFontDatabase>
 #include <QtTest>
 #include <functional>
 
@@ -50,6 +51,8 @@ private slots:
     void updatesCurrentPosition();
     void decodesCharacterSets_data();
     void decodesCharacterSets();
+    void standInsKeepTheFace_data();
+    void standInsKeepTheFace();
 };
 
 void TestMetafileText::alignsToReferencePoint_data()
@@ -272,6 +275,51 @@ void TestMetafileText::decodesCharacterSets()
     QCOMPARE(decodeText(FETCHED(QByteArray, bytes), quint8(FETCHED(int, charset)),
                         FETCHED(QString, face)),
              FETCHED(QString, text));
+}
+
+void TestMetafileText::standInsKeepTheFace_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("standIn");
+    QTest::newRow("Comic Sans MS") << "Comic Sans MS"
+                                   << "Comic Neue";
+    QTest::newRow("Garamond") << "Garamond"
+                              << "EB Garamond";
+    QTest::newRow("Arial") << "Arial"
+                           << "Liberation Sans";
+    QTest::newRow("MS Sans Serif, through Arial") << "MS Sans Serif"
+                                                  << "Liberation Sans";
+    QTest::newRow("Times New Roman") << "Times New Roman"
+                                     << "Liberation Serif";
+    QTest::newRow("Courier New") << "Courier New"
+                                 << "Liberation Mono";
+    QTest::newRow("Book Antiqua") << "Book Antiqua"
+                                  << "P052";
+    QTest::newRow("Bookman Old Style") << "Bookman Old Style"
+                                       << "URW Bookman";
+    QTest::newRow("Century Gothic") << "Century Gothic"
+                                    << "URW Gothic";
+    QTest::newRow("Monotype Corsiva") << "Monotype Corsiva"
+                                      << "Z003";
+}
+
+void TestMetafileText::standInsKeepTheFace()
+{
+    const QString face = FETCHED(QString, face);
+    const QString standIn = FETCHED(QString, standIn);
+    if (QFontDatabase::hasFamily(face))
+        QSKIP("the face itself is installed");
+    if (!QFontDatabase::hasFamily(standIn))
+        QSKIP("the stand-in is not installed (scripts/install-deps installs it)");
+    auto drawn = [](const QString& name) {
+        B b;
+        b.window(0, 0, 200, 100).font(40, name.toLatin1()).select(0);
+        b.record(SetBkMode, {Transparent}).textOut(4, 20, "Handgloves");
+        return renderMetafile(b.plain(), QSize(200, 100));
+    };
+    const QImage asked = drawn(face);
+    QVERIFY(asked == drawn(standIn));
+    QVERIFY2(asked != drawn(QStringLiteral("DejaVu Sans Mono")), "no text drawn");
 }
 
 QTEST_MAIN(TestMetafileText)
