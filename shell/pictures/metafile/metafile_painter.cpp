@@ -352,6 +352,10 @@ void MetafilePainter::applyClip()
 {
     if (measure_)
         return;
+    // Setting a clip region costs in proportion to its pieces, for every record that
+    // changes it.
+    constexpr qint64 ClipPieceWork = 8;
+    work_ += RecordWork + ClipPieceWork * dc_.clip.rectCount();
     if (baseClipped_)
         painter_.setClipPath(baseClip_);
     else

@@ -96,6 +96,34 @@ QByteArray millionRectangles()
     return many(1000000, Rectangle, B::rect(100, 100, 900, 900), filled(Qt::blue));
 }
 
+// A blue square, then a million records over it, each made by record(i).
+QByteArray blueThenMillion(const std::function<void(B&, int)>& record)
+{
+    B start;
+    start.window(0, 0, 1000, 1000).pen(NullPen, 0, Qt::black).brush(0, Qt::blue).select(0);
+    start.select(1).rectangle(100, 100, 900, 900);
+    QByteArray records;
+    for (int i = 0; i < 1000000; ++i) {
+        B r;
+        record(r, i);
+        QByteArray one = r.plain().mid(18);
+        one.chop(6);
+        records += one;
+    }
+    start.bytes(records);
+    return start.plain();
+}
+
+// 250 small holes in turn: the clip region keeps hundreds of pieces, and every record
+// makes it afresh.
+QByteArray millionClipExclusions()
+{
+    return blueThenMillion([](B& b, int i) {
+        const int x = 100 + i % 250 * 3;
+        b.record(ExcludeClipRect, B::rect(x, 400 + i % 2, x + 1, 402));
+    });
+}
+
 QByteArray dibHeader(qint32 width, qint32 height, quint16 bits, quint32 compression = 0,
                      quint32 colours = 0, quint32 headerSize = 40)
 {
@@ -257,6 +285,7 @@ void TestMetafileDamaged::hostileFileStaysBounded_data()
     QTest::newRow("16384 x 16384 pattern brush")
         << MakeFile([] { return patternBrushFile(16384); }) << QColor(Qt::yellow);
     QTest::newRow("million filled rectangles") << MakeFile(millionRectangles) << QColor(Qt::blue);
+    QTest::newRow("million clip exclusions") << MakeFile(millionClipExclusions) << QColor(Qt::blue);
 }
 
 void TestMetafileDamaged::hostileFileStaysBounded()
