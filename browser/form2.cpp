@@ -47,6 +47,7 @@ Form2::Form2(startfrm& browser) : browser_(browser)
     Label3->setCursor(toolkit::artworkCursor(QStringLiteral("print_pointer")));
     Label3->move(0, 0);
     Label3->installEventFilter(this);
+    Image1->installEventFilter(this);
     setLabelColor(toolkit::PaletteWhite);
     Timer1 = new toolkit::Timer(this);
     connect(Timer1, &toolkit::Timer::tick, this, &Form2::onTick);
@@ -93,7 +94,15 @@ void Form2::showView()
 {
     Label3->raise();
     showFullScreen();
-    preloadNeighbours();
+    preloadAfterNextFrame();
+}
+
+// Reading ahead takes both cores for a large picture: it starts once the picture it
+// follows is on the screen, so that picture's first frame does not wait for it.
+void Form2::preloadAfterNextFrame()
+{
+    preloadPending_ = true;
+    Image1->update();
 }
 
 // The files Right and Left would show from here: the one at SlideIndex, and the one two
@@ -177,7 +186,7 @@ void Form2::AdvanceSlide()
             EndReached = 1;
         }
     }
-    preloadNeighbours();
+    preloadAfterNextFrame();
 }
 
 void Form2::onTick()
@@ -225,6 +234,11 @@ void Form2::mouseReleaseEvent(QMouseEvent* event)
 
 bool Form2::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Image1 && event->type() == QEvent::Paint && preloadPending_) {
+        preloadPending_ = false;
+        // Queued, so it runs once this frame has been painted and shown.
+        QMetaObject::invokeMethod(this, &Form2::preloadNeighbours, Qt::QueuedConnection);
+    }
     if (watched == Label3 && event->type() == QEvent::MouseButtonRelease) {
         printView();
         return true;

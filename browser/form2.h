@@ -49,6 +49,8 @@ public:
     // The pictures Right and Left would show next, read ahead while this one is shown.
     pictures::PicturePreloader& neighbours() { return neighbours_; }
     void preloadNeighbours();
+    // Reads them ahead once the picture now shown has been drawn.
+    void preloadAfterNextFrame();
 
     // Null until built: the event filter sees the children's events while they are made.
     toolkit::ImageBox* Image1 = nullptr;
@@ -75,6 +77,7 @@ private:
     startfrm& browser_;
     int EndReached = 0;
     pictures::PicturePreloader neighbours_;
+    bool preloadPending_ = false;
 };
 
 } // namespace vistaro

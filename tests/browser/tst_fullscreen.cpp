@@ -287,24 +287,25 @@ private slots:
         const QHash<QString, QRgb> colours{{"a.bmp", QColor(Qt::red).rgb()},
                                            {"b.bmp", QColor(Qt::green).rgb()},
                                            {"c.bmp", QColor(Qt::blue).rgb()}};
-        const auto step = [&] {
+        const auto readingAhead = [&] {
             QStringList ahead;
             for (const QString& path : f.view->neighbours().preloading())
                 ahead << path.mid(f.dir.size() + 1);
+            return ahead;
+        };
+        for (qsizetype k = 0; k < steps.size(); ++k) {
+            if (k > 0 && keys[k - 1] == 'T')
+                f.view->onTick();
+            else if (k > 0)
+                f.view->onKeyDown(keys[k - 1] == 'R' ? Right : Left);
+            // Read ahead once the picture shown has been drawn.
+            QTRY_COMPARE_WITH_TIMEOUT(readingAhead(), steps[k].section(": ", 1).split(' '), 10000);
             const QString shown = f.name();
             const QRgb colour = f.view->Image1->picture().image().pixel(0, 0);
-            return shown + (colour == colours.value(shown) ? ": " : " in a wrong colour: ") +
-                   ahead.join(' ');
-        };
-        QStringList seen{step()};
-        for (const QChar key : keys) {
-            if (key == 'T')
-                f.view->onTick();
-            else
-                f.view->onKeyDown(key == 'R' ? Right : Left);
-            seen << step();
+            QCOMPARE(shown + (colour == colours.value(shown) ? ": " : " in a wrong colour: ") +
+                         readingAhead().join(' '),
+                     steps[k]);
         }
-        QCOMPARE(seen, steps);
     }
 
     // A neighbour read ahead and then changed or spoilt is read again: the new picture, or
@@ -321,9 +322,8 @@ private slots:
         QFETCH(QString, change);
         ShowFixture f;
         f.view->onKeyDown(Right);
-        f.view->neighbours().waitForReads();
         const QString next = f.dir + "/b.bmp";
-        QVERIFY(f.view->neighbours().holds(next));
+        QTRY_VERIFY_WITH_TIMEOUT(f.view->neighbours().holds(next), 10000);
         if (change == "rewritten")
             writeBmp(next, 60, 40, Qt::black);
         else if (change == "damaged")
