@@ -40,6 +40,14 @@ timed() {
     out=$("$watch" "$1" "$2" "$3" 10000 "${@:4}") || fail "timed out waiting for $3 at $1,$2"
     echo "${out%% *}"
 }
+# yardstick X Y RRGGBB COMMAND...: as timed, for another program, which on this loaded
+# machine has been seen to miss a key: prints nothing then, and the caller counts it in
+# $missed rather than ending the run.
+missed=0
+yardstick() {
+    local out
+    out=$("$watch" "$1" "$2" "$3" 30000 "${@:4}") && echo "${out%% *}" || true
+}
 # resident: the browser's resident memory now, MiB.
 resident() { awk '/VmRSS/ {print int($2 / 1024)}' "/proc/$pid/status"; }
 
@@ -132,9 +140,16 @@ xdotool windowactivate --sync "$win" key --clearmodifiers alt+e
 wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "Exit did not end the program"
 pid=""
 
+stats "1. click on file -> thumbnail (Clear before)" "${thumb[@]}"
+stats "1. click on cell -> full-screen view" "${full[@]}"
+stats "2. next file -> thumbnail, no Clear" "${placed[@]}"
+stats "3. Right in the view -> next picture" "${stepped[@]}"
+echo "browser resident memory, MiB: peak in round 1 $peak, after round 1 $after_clear_round," \
+    "after round 2 $after_placing, in the view $in_view, 1 s after leaving it $after_view"
+
 feh=()
 for _ in $(seq "$clicks"); do
-    out=$("$watch" 640 512 "$blue" 10000 feh -F "$photo") || fail "feh showed nothing"
+    out=$("$watch" 640 512 "$blue" 30000 feh -F "$photo") || fail "feh showed nothing"
     feh+=("${out%% *}")
     kill "${out##* }"
     shows 640 512 000000 || true
@@ -144,7 +159,8 @@ out=$("$watch" 640 512 "$blue" 10000 feh -F "$dir"/photos/photo*.bmp) || fail "f
 viewer=${out##* }
 feh_next=()
 for k in $(seq "$clicks"); do
-    feh_next+=("$(timed 640 512 "${colours[$((k % files))]}" xdotool key Right)")
+    v=$(yardstick 640 512 "${colours[$((k % files))]}" xdotool key Right)
+    [[ -n "$v" ]] && feh_next+=("$v") || missed=$((missed + 1))
 done
 kill "$viewer"
 shows 640 512 000000 || true
@@ -157,24 +173,28 @@ qimgv=()
 qimgv_next=()
 if command -v qimgv >/dev/null; then
     for _ in $(seq "$clicks"); do
-        out=$("$watch" 550 400 "$blue" 10000 qimgv "$photo") || fail "qimgv showed nothing"
+        out=$("$watch" 550 400 "$blue" 30000 qimgv "$photo") || fail "qimgv showed nothing"
         qimgv+=("${out%% *}")
         kill "${out##* }"
         shows 550 400 000000 || true
     done
-    out=$("$watch" 550 400 "$blue" 10000 qimgv "$photo") || fail "qimgv showed nothing"
+    out=$("$watch" 550 400 "$blue" 30000 qimgv "$photo") || fail "qimgv showed nothing"
     viewer=${out##* }
-    for k in $(seq "$clicks"); do
-        qimgv_next+=("$(timed 550 400 "${colours[$((k % files))]}" xdotool key Right)")
+    # qimgv stops at the last file of the folder: back and forth through it.
+    at=0
+    step=1
+    for _ in $(seq "$clicks"); do
+        ((at + step >= 0 && at + step < files)) || step=$((-step))
+        at=$((at + step))
+        key=Right
+        ((step > 0)) || key=Left
+        v=$(yardstick 550 400 "${colours[$at]}" xdotool key "$key")
+        [[ -n "$v" ]] && qimgv_next+=("$v") || missed=$((missed + 1))
     done
     kill "$viewer"
 fi
 
 echo "load: $(uptime)"
-stats "1. click on file -> thumbnail (Clear before)" "${thumb[@]}"
-stats "1. click on cell -> full-screen view" "${full[@]}"
-stats "2. next file -> thumbnail, no Clear" "${placed[@]}"
-stats "3. Right in the view -> next picture" "${stepped[@]}"
 stats "feh -F start -> picture" "${feh[@]}"
 stats "feh -F Right -> next picture" "${feh_next[@]}"
 if ((${#qimgv[@]})); then
@@ -183,5 +203,4 @@ if ((${#qimgv[@]})); then
 else
     echo "qimgv: not installed (scripts/install-deps --test)"
 fi
-echo "browser resident memory, MiB: peak in round 1 $peak, after round 1 $after_clear_round," \
-    "after round 2 $after_placing, in the view $in_view, 1 s after leaving it $after_view"
+((missed == 0)) || echo "steps of feh or qimgv that showed nothing within 30 s: $missed"
