@@ -22,6 +22,12 @@ ClipboardReader& readerForTesting()
     return reader;
 }
 
+ClipboardOwner& ownerForTesting()
+{
+    static ClipboardOwner owner;
+    return owner;
+}
+
 // Every content also pays for its bookkeeping, so a flood of tiny texts is bounded too.
 constexpr qint64 ContentOverhead = 256;
 
@@ -77,6 +83,7 @@ ClipboardContent contentOf(quint64 serial, const ClipboardOffer& offer)
     content.hasText = offer.text.has_value();
     content.text = offer.text.value_or(QString());
     content.secret = offer.secret;
+    content.owner = offer.owner;
     // A secret's picture is never read; a picture over the limit or gone before it came
     // is no picture.
     content.hasBitmap = offer.offersImage && (offer.secret || !offer.image.isEmpty());
@@ -118,8 +125,10 @@ ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
             &ClipboardArrivals::noteChange);
     if (readerForTesting()) {
         readOther_ = readerForTesting();
+        currentOwner_ = ownerForTesting();
     } else if ((x11_ = X11ClipboardText::connect(budgetBytes))) {
         readOther_ = [x11 = x11_.get()](const std::atomic<bool>&) { return x11->read(); };
+        currentOwner_ = [x11 = x11_.get()] { return x11->currentOwner(); };
     }
     if (readOther_)
         reader_ = std::thread([this] { runReader(); });
@@ -273,7 +282,12 @@ void ClipboardArrivals::putBack(ClipboardContent content)
 
 bool ClipboardArrivals::isNewest(const ClipboardContent& content) const
 {
-    return content.serial == serial_;
+    // The owner is asked as well: while a capture keeps the window busy, the notices of
+    // newer contents wait unseen, and emptying the clipboard then would end a newer
+    // owner and lose its content.
+    if (content.serial != serial_)
+        return false;
+    return content.owner == 0 || !currentOwner_ || currentOwner_() == content.owner;
 }
 
 void ClipboardArrivals::discardTexts()
@@ -292,9 +306,10 @@ void ClipboardArrivals::discardTexts()
     }
 }
 
-void setClipboardReaderForTesting(ClipboardReader reader)
+void setClipboardReaderForTesting(ClipboardReader reader, ClipboardOwner owner)
 {
     readerForTesting() = std::move(reader);
+    ownerForTesting() = std::move(owner);
 }
 
 } // namespace platform

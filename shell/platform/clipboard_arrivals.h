@@ -24,6 +24,9 @@ class WaylandClipboard;
 using ClipboardReader =
     std::function<std::optional<ClipboardOffer>(const std::atomic<bool>& cancelled)>;
 
+// Who owns the clipboard now, named as the reader names owners; 0 when it cannot tell.
+using ClipboardOwner = std::function<quint64()>;
+
 // One content the clipboard held, as its owner offered it. Another program's picture
 // is kept as the bytes it sent and decoded only when taken.
 struct ClipboardContent {
@@ -36,6 +39,7 @@ struct ClipboardContent {
     // Marked secret by a password manager: what it offers is told, but neither its text
     // nor its picture is read, so nothing of it can be kept.
     bool secret = false;
+    quint64 owner = 0; // who offered it, where the reader can tell
 
     bool isEmpty() const { return !hasText && !hasBitmap; }
     // The picture, decoded; throws platform::Error (invalid picture) when there is none
@@ -91,6 +95,7 @@ private:
     // Reads another program's content on the reading thread; empty when the toolkit
     // reads every content on this one.
     ClipboardReader readOther_;
+    ClipboardOwner currentOwner_;
     std::atomic<bool> cancelled_ = false;
     // The reading thread and what it is asked: the serial to read, 0 for none.
     std::thread reader_;
@@ -110,6 +115,6 @@ private:
 
 // Tests stand in for the other program with a reader of their own, taken by arrivals
 // created afterwards; empty gives the X11 reader back.
-void setClipboardReaderForTesting(ClipboardReader reader);
+void setClipboardReaderForTesting(ClipboardReader reader, ClipboardOwner owner = {});
 
 } // namespace platform

@@ -303,6 +303,7 @@ std::optional<ClipboardOffer> X11ClipboardText::read()
         return std::any_of(formats.begin(), formats.end(), test);
     };
     ClipboardOffer offer;
+    offer.owner = owner;
     offer.offersImage = offers([](const QByteArray& f) { return f.startsWith("image/"); });
     const bool utf8 = formats.contains("UTF8_STRING");
     const bool otherText = offers([](const QByteArray& f) {
@@ -346,6 +347,11 @@ std::optional<ClipboardOffer> X11ClipboardText::read()
     if (x_->owner() != owner)
         offer.image.clear();
     return offer;
+}
+
+quint64 X11ClipboardText::currentOwner()
+{
+    return x_->owner();
 }
 
 } // namespace platform

@@ -31,6 +31,9 @@ public:
     // released.
     std::optional<ClipboardOffer> read();
 
+    // The window that owns the clipboard now, asked of the X server (any thread).
+    quint64 currentOwner();
+
     // From any thread: a read in progress gives up within a tenth of a second.
     void cancel() { cancelled_ = true; }
 

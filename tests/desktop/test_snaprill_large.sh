@@ -91,7 +91,8 @@ for ((i = 1; i <= SERIES; i++)); do
 done
 echo "$SERIES pictures copied in $(($(now_ms) - start)) ms"
 last=$((2 + SERIES))
-wait_for 60 test -s "$dir/screen$last.BMP" || fail "screen$last.BMP was not written"
+wait_for 60 test -s "$dir/screen$last.BMP" ||
+    fail "screen$last.BMP was not written; saved: $(cd "$dir" && echo *.BMP)"
 wait_for 10 owner_ended "$work/s$SERIES.png" ||
     fail "the owner of the last picture did not end"
 echo "the series was saved after $(($(now_ms) - start)) ms"

@@ -54,7 +54,11 @@ public:
     SlowOwner()
     {
         setClipboardReaderForTesting(
-            [this](const std::atomic<bool>& cancelled) { return read(cancelled); });
+            [this](const std::atomic<bool>& cancelled) { return read(cancelled); },
+            [this] {
+                const std::lock_guard lock(mutex_);
+                return owner_;
+            });
     }
     ~SlowOwner() { setClipboardReaderForTesting({}); }
     SlowOwner(const SlowOwner&) = delete;
@@ -67,8 +71,16 @@ public:
         {
             const std::lock_guard lock(mutex_);
             current_ = std::move(offer);
+            if (current_)
+                current_->owner = ++owner_;
         }
         QGuiApplication::clipboard()->setText(announcement);
+    }
+    // Another program takes the clipboard; its announcement has not been seen yet.
+    void takeOverUnannounced()
+    {
+        const std::lock_guard lock(mutex_);
+        ++owner_;
     }
     // Waits until that many reads have begun, each with what was there then.
     void waitForReads(int count)
@@ -100,6 +112,7 @@ private:
     std::condition_variable begun_;
     int reads_ = 0;
     std::optional<ClipboardOffer> current_;
+    quint64 owner_ = 0;
     bool open_ = false;
 };
 
@@ -165,6 +178,28 @@ private slots:
         const auto first = arrivals.takeNext();
         QVERIFY(arrivals.isNewest(*first));
         QGuiApplication::clipboard()->setText(QStringLiteral("newer"));
+        QVERIFY(!arrivals.isNewest(*first));
+    }
+
+    // A newer owner whose announcement waits unseen (the window busy with a capture)
+    // still makes the content taken no longer the newest: emptying the clipboard for it
+    // would end the newer owner and lose its content.
+    void newerOwnerUnannouncedIsNotNewest()
+    {
+        SlowOwner owner;
+        owner.open();
+        ClipboardArrivals arrivals;
+        owner.waitForReads(1); // the empty clipboard at start
+        owner.copy(textOffer(QStringLiteral("first")), QStringLiteral("first"));
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<ClipboardContent> first;
+        while (!(first = arrivals.takeNext()) && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QVERIFY(first);
+        QCOMPARE(first->text, QStringLiteral("first"));
+        QVERIFY(arrivals.isNewest(*first));
+        owner.takeOverUnannounced();
         QVERIFY(!arrivals.isNewest(*first));
     }
 
