@@ -336,16 +336,16 @@ std::optional<ClipboardOffer> X11ClipboardText::read()
         text.type == atom(x_->connection, offer.imageFormat.constData())) {
         offer.image = text.bytes;
         offer.tooLarge = text.tooLarge;
-    } else {
+    } else if (x_->owner() == owner) {
+        // Asked only of the owner whose formats these are: asked after it handed the
+        // clipboard on, the picture would be the next content's, which is read when its
+        // own change is announced. An owner that hands the clipboard on during the
+        // transfer finishes it, and the picture is its own.
         const Connection::Value image =
             x_->ask(atom(x_->connection, offer.imageFormat.constData()), x_->imageProperty);
         offer.image = image.bytes;
         offer.tooLarge = offer.tooLarge || image.tooLarge;
     }
-    // A picture asked after the owner handed the clipboard on is the next content's,
-    // read again when its own change is announced.
-    if (x_->owner() != owner)
-        offer.image.clear();
     return offer;
 }
 
