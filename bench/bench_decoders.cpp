@@ -2,6 +2,7 @@
 // reader, gdk-pixbuf, Imlib2), each in this one process and each in a fresh process, and
 // prints medians and 90th percentiles in ms. Every peer's pixels are checked against ours.
 // Run by hand: bench_decoders [runs]; the machine should be otherwise idle.
+#include "bench_figures.h"
 #include "pictures/picture.h"
 
 #include <QCoreApplication>
@@ -118,26 +119,6 @@ void writeBitmap(const QString& path, int width, int height, int bits)
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-}
-
-struct Figures {
-    double median = 0;
-    double p90 = 0;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    const std::size_t n = ms.size();
-    return {ms[n / 2], ms[std::min(n - 1, (n * 9 + 9) / 10 - 1)]};
-}
-
-double timed(const std::function<void()>& step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return timer.nsecsElapsed() / 1e6;
 }
 
 // This process's peak resident memory: VmHWM starts afresh at exec, unlike ru_maxrss,

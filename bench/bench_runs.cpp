@@ -2,6 +2,7 @@
 // reader, in turns, and prints medians and 90th percentiles in ms; the pixels of the two
 // are checked to be the same (every pixel of these files is coded).
 // Run by hand: bench_runs [runs].
+#include "bench_figures.h"
 #include "pictures/picture.h"
 
 #include <QCoreApplication>
@@ -78,26 +79,6 @@ void writeRunLengthBitmap(const QString& path, int width, int height, int bits)
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(file + codes) != file.size() + codes.size())
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-}
-
-struct Figures {
-    double median = 0;
-    double p90 = 0;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    const std::size_t n = ms.size();
-    return {ms[n / 2], ms[std::min(n - 1, (n * 9 + 9) / 10 - 1)]};
-}
-
-double timed(const std::function<void()>& step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return timer.nsecsElapsed() / 1e6;
 }
 
 QImage ours(const QString& path)
