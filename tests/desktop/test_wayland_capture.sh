@@ -98,11 +98,19 @@ two_windows() { [[ $(sway_tree | jq --arg t "$snaprill_title" \
     '[.. | objects | select(.name? == $t and .shell? != null)] | length') -eq 2 ]]; }
 wait_for 10 two_windows || fail "no overwrite question came up"
 question=$(newest_window "$snaprill_title")
-in_session swaymsg "[con_id=$question] focus" >/dev/null
+overwritten() { same_picture "$work/p$((PICTURES + 1)).png" "$dir/screen$((PICTURES + 1)).BMP"; }
 question_in_front() { [[ "$(sway_tree | jq -r '.. | objects | select(.focused? == true) | .id')" == "$question" ]]; }
-wait_for 10 question_in_front || fail "the question could not be brought to the front"
-in_session wtype -M alt y -m alt
-wait_for 10 same_picture "$work/p$((PICTURES + 1)).png" "$dir/screen$((PICTURES + 1)).BMP" ||
+# Brings the question to the front and types Yes. Under XWayland the X server may
+# still send a key to the window that had the focus before, so an answer that did not
+# arrive is typed again (Alt+Y does nothing in the main window).
+answer_yes() {
+    overwritten && return 0
+    in_session swaymsg "[con_id=$question] focus" >/dev/null
+    wait_for 10 question_in_front || return 1
+    in_session wtype -M alt y -m alt
+    within_ms 3000 overwritten
+}
+wait_for 30 answer_yes ||
     fail "Yes to the overwrite question did not save the picture over screen$((PICTURES + 1)).BMP;" \
         "windows: $(sway_tree | jq -c '[.. | objects | select(.shell? != null) | [.id, .name, .focused]]')"
 echo "desktop wayland capture ($snaprill_shell): passed"
