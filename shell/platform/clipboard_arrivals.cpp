@@ -16,31 +16,28 @@ namespace platform {
 namespace {
 const QString QtImageFormat = QStringLiteral("application/x-qt-image");
 
-ClipboardReader& readerForTesting()
-{
-    static ClipboardReader reader;
-    return reader;
-}
+// The other program the tests stand in for; no reader gives the X11 one back.
+struct OtherProgramForTesting {
+    ClipboardReader reader;
+    ClipboardOwner owner;
+};
 
-ClipboardOwner& ownerForTesting()
+OtherProgramForTesting& forTesting()
 {
-    static ClipboardOwner owner;
-    return owner;
+    static OtherProgramForTesting other;
+    return other;
 }
 
 // Every content also pays for its bookkeeping, so a flood of tiny texts is bounded too.
 constexpr qint64 ContentOverhead = 256;
 
-// The image format to keep: PNG when offered (compact and lossless), else the first
-// image format; empty when only this program's own image is there.
+// The image format to keep; empty when only this program's own image is there.
 QString offeredImageFormat(const QStringList& formats)
 {
-    if (formats.contains(QStringLiteral("image/png")))
-        return QStringLiteral("image/png");
+    QList<QByteArray> names;
     for (const QString& format : formats)
-        if (format.startsWith(QLatin1String("image/")))
-            return format;
-    return {};
+        names << format.toUtf8();
+    return QString::fromUtf8(chosenImageFormat(names));
 }
 
 // Through the toolkit; a text already read is kept.
@@ -114,7 +111,7 @@ ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
 {
     // Told of every content by the compositor, whichever window is in front; the
     // toolkit's notices would bring the same contents again, and fewer of them.
-    if (!readerForTesting() && (wayland_ = clipboard().wayland())) {
+    if (!forTesting().reader && (wayland_ = clipboard().wayland())) {
         wayland_->setListener(this, [this](const ClipboardOffer& offer, bool announced) {
             arrivedFromWayland(offer, announced);
         });
@@ -123,9 +120,9 @@ ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
     }
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &ClipboardArrivals::noteChange);
-    if (readerForTesting()) {
-        readOther_ = readerForTesting();
-        currentOwner_ = ownerForTesting();
+    if (forTesting().reader) {
+        readOther_ = forTesting().reader;
+        currentOwner_ = forTesting().owner;
     } else if ((x11_ = X11ClipboardText::connect(budgetBytes))) {
         readOther_ = [x11 = x11_.get()](const std::atomic<bool>&) { return x11->read(); };
         currentOwner_ = [x11 = x11_.get()] { return x11->currentOwner(); };
@@ -308,8 +305,7 @@ void ClipboardArrivals::discardTexts()
 
 void setClipboardReaderForTesting(ClipboardReader reader, ClipboardOwner owner)
 {
-    readerForTesting() = std::move(reader);
-    ownerForTesting() = std::move(owner);
+    forTesting() = {std::move(reader), std::move(owner)};
 }
 
 } // namespace platform
