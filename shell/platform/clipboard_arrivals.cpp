@@ -16,28 +16,31 @@ namespace platform {
 namespace {
 const QString QtImageFormat = QStringLiteral("application/x-qt-image");
 
-// The other program the tests stand in for; no reader gives the X11 one back.
-struct OtherProgramForTesting {
-    ClipboardReader reader;
-    ClipboardOwner owner;
-};
-
-OtherProgramForTesting& forTesting()
+ClipboardReader& readerForTesting()
 {
-    static OtherProgramForTesting other;
-    return other;
+    static ClipboardReader reader;
+    return reader;
+}
+
+ClipboardOwner& ownerForTesting()
+{
+    static ClipboardOwner owner;
+    return owner;
 }
 
 // Every content also pays for its bookkeeping, so a flood of tiny texts is bounded too.
 constexpr qint64 ContentOverhead = 256;
 
-// The image format to keep; empty when only this program's own image is there.
+// The image format to keep: PNG when offered (compact and lossless), else the first
+// image format; empty when only this program's own image is there.
 QString offeredImageFormat(const QStringList& formats)
 {
-    QList<QByteArray> names;
+    if (formats.contains(QStringLiteral("image/png")))
+        return QStringLiteral("image/png");
     for (const QString& format : formats)
-        names << format.toUtf8();
-    return QString::fromUtf8(chosenImageFormat(names));
+        if (format.startsWith(QLatin1String("image/")))
+            return format;
+    return {};
 }
 
 // Through the toolkit; a text already read is kept.
@@ -111,7 +114,7 @@ ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
 {
     // Told of every content by the compositor, whichever window is in front; the
     // toolkit's notices would bring the same contents again, and fewer of them.
-    if (!forTesting().reader && (wayland_ = clipboard().wayland())) {
+    if (!readerForTesting() && (wayland_ = clipboard().wayland())) {
         wayland_->setListener(this, [this](const ClipboardOffer& offer, bool announced) {
             arrivedFromWayland(offer, announced);
         });
@@ -120,9 +123,9 @@ ClipboardArrivals::ClipboardArrivals(QObject* parent, qint64 budgetBytes)
     }
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &ClipboardArrivals::noteChange);
-    if (forTesting().reader) {
-        readOther_ = forTesting().reader;
-        currentOwner_ = forTesting().owner;
+    if (readerForTesting()) {
+        readOther_ = readerForTesting();
+        currentOwner_ = ownerForTesting();
     } else if ((x11_ = X11ClipboardText::connect(budgetBytes))) {
         readOther_ = [x11 = x11_.get()](const std::atomic<bool>&) { return x11->read(); };
         currentOwner_ = [x11 = x11_.get()] { return x11->currentOwner(); };
@@ -305,7 +308,8 @@ void ClipboardArrivals::discardTexts()
 
 void setClipboardReaderForTesting(ClipboardReader reader, ClipboardOwner owner)
 {
-    forTesting() = {std::move(reader), std::move(owner)};
+    readerForTesting() = std::move(reader);
+    ownerForTesting() = std::move(owner);
 }
 
 } // namespace platform
